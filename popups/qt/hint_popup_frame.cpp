@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/linux/session/x11_compositing.h"
+#include "platform/linux/session/x11_popup_window.h"
 #include "platform/linux/wayland/layer_popup_surface.h"
 #include "platform/linux/wayland/wayland_connection.h"
 #include "platform/linux/wayland/wayland_session.h"
@@ -45,10 +46,12 @@ constexpr const char* kLayerScope = "corvane-notification";
 // The X11 platform itself: the offscreen one may offer an X11 interface too.
 bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
-bool X11WindowsAreBlended() {
+xcb_connection_t* X11Connection() {
   auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 != nullptr && X11CompositingManagerRuns(x11->connection(), 0);
+  return x11 != nullptr ? x11->connection() : nullptr;
 }
+
+bool X11WindowsAreBlended() { return X11CompositingManagerRuns(X11Connection(), 0); }
 
 // The characters of the popups' Latin texts, drawn once at start-up so the
 // first show finds the labels' font loaded and its glyphs cached.
@@ -225,13 +228,21 @@ void HintPopupFrame::FormCreate() {
 
 // What a first show would do besides mapping the window is done at
 // start-up, so the first popup comes up as fast as the next ones: the place,
-// the shape and outline from the picture, the X11 window with its backing
-// store, and the labels' font with its glyphs.
+// the shape and outline from the picture, the X11 window with its picture,
+// and the labels' font with its glyphs.
 void HintPopupFrame::PrepareFirstShow() {
   PlaceAtWorkAreaCorner();
   BuildShapeOnce();
   if (!m_LayerSurface && OnX11()) {
-    winId();
+    m_X11Window = X11PopupWindow::ForWindow(X11Connection(), static_cast<xcb_window_t>(winId()));
+  }
+  if (m_X11Window) {
+    // The program maps the window itself; the toolkit only draws the widget.
+    setAttribute(Qt::WA_DontShowOnScreen);
+    const QImage picture = RenderPicture();
+    m_X11Window->SetPicture(picture.constBits(), picture.width(), picture.height(),
+                            static_cast<int32_t>(picture.bytesPerLine()));
+  } else if (!m_LayerSurface && OnX11()) {
     // The window's shared-memory picture and the frame it sits in are
     // otherwise asked of the X server, with round trips, at the first paint.
     if (QBackingStore* store = backingStore()) store->resize(size());
@@ -274,8 +285,11 @@ void HintPopupFrame::ShowAgain(const QString& title, const QString& text) {
 // window system mapped it below its sibling.
 void HintPopupFrame::ComeAboveOtherPopups() {
   if (!m_LayerSurface) {
-    ReturnToX11();
-    raise();
+    // The program's own X11 window came on top as it was shown.
+    if (!m_X11Window) {
+      ReturnToX11();
+      raise();
+    }
     // mutter keeps the older of two override-redirect windows above a
     // raised newer one: a popup this one covers wholly is unmapped instead.
     for (HintPopupFrame* other : AllPopupFrames()) {
@@ -311,6 +325,10 @@ void HintPopupFrame::WithdrawFromLayer() {
 }
 
 void HintPopupFrame::WithdrawFromX11() {
+  if (m_X11Window) {
+    m_X11Window->Hide();
+    return;
+  }
   auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
   if (x11 == nullptr || !OnX11() || m_X11Withdrawn) return;
   m_X11Withdrawn = true;
@@ -338,6 +356,7 @@ void HintPopupFrame::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   if (event->spontaneous()) return;
   if (m_LayerSurface) m_LayerSurface->Hide();
+  if (m_X11Window) m_X11Window->Hide();
   // The toolkit unmapped it too; its next show maps it again.
   m_X11Withdrawn = false;
   if (IsPopupTraceOn()) WritePopupTrace(FormatPopupHideLine(m_Constants.traceName));
@@ -351,6 +370,7 @@ void HintPopupFrame::FormShow() {
   PlaceAtWorkAreaCorner();
   BuildShapeOnce();
   if (m_LayerSurface) PresentOnLayer();
+  if (m_X11Window) PresentOnX11();
   TraceShow();
 }
 
@@ -364,9 +384,28 @@ void HintPopupFrame::PlaceAtWorkAreaCorner() {
   }
 }
 
+QImage HintPopupFrame::RenderPicture() {
+  if (!m_Translucent) {
+    QImage opaque(size(), QImage::Format_RGB32);
+    render(&opaque, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    return opaque;
+  }
+  // The background picture carries the outline's transparency itself.
+  QImage blended(size(), QImage::Format_ARGB32_Premultiplied);
+  blended.fill(Qt::transparent);
+  render(&blended, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+  return blended;
+}
+
+void HintPopupFrame::PresentOnX11() {
+  const QImage picture = RenderPicture();
+  m_X11Window->SetPicture(picture.constBits(), picture.width(), picture.height(),
+                          static_cast<int32_t>(picture.bytesPerLine()));
+  m_X11Window->Show(x(), y());
+}
+
 void HintPopupFrame::PresentOnLayer() {
-  QImage rendered(size(), QImage::Format_RGB32);
-  render(&rendered, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+  const QImage rendered = RenderPicture();
   // A popup without a background picture keeps its rectangle.
   if (m_OutlineAlpha.size() != size()) {
     m_OutlineAlpha = QImage(size(), QImage::Format_Alpha8);

@@ -1,8 +1,8 @@
 // The frame shared by the notification popups: a borderless window that
 // stays on top, has no taskbar entry and never takes the focus (on X11 an
 // override-redirect window, which the X server maps without the window
-// manager), skinned from
-// its own data folder, cut to the outline of its background picture, placed
+// manager, with the finished picture as its background), skinned from its
+// own data folder, cut to the outline of its background picture, placed
 // at the bottom-right corner of the primary work area and hidden 2000 ms
 // after it was last shown.
 //
@@ -27,6 +27,7 @@ class LayerPopupSurface;
 class QLabel;
 class QTimer;
 class QtUiWindow;
+class X11PopupWindow;
 
 class HintPopupFrame : public QWidget {
  public:
@@ -86,6 +87,10 @@ class HintPopupFrame : public QWidget {
   void tm_FireKetHintTimer();
   void TraceShow() const;
   void PresentOnLayer();
+  void PresentOnX11();
+  // The popup as drawn: opaque, or with the outline's transparency where
+  // the window system blends.
+  QImage RenderPicture();
   void ComeAboveOtherPopups();
   void UseOutlineAlpha(const QImage& backgroundPng);
   // Takes the popup's layer surface off the screen while the popup stays
@@ -112,6 +117,10 @@ class HintPopupFrame : public QWidget {
   // maps a window and is drawn into the surface at each show, with its
   // outline as per-pixel transparency.
   std::unique_ptr<LayerPopupSurface> m_LayerSurface;
+  // On X11 the program maps its window itself, with the picture as the
+  // window's background, where the server keeps 32-bit pixels; elsewhere
+  // the toolkit maps and paints it.
+  std::unique_ptr<X11PopupWindow> m_X11Window;
   // On X11 with a compositing manager the window has an alpha channel and
   // the background element shows the picture's own transparency.
   bool m_Translucent = false;

@@ -1,0 +1,51 @@
+// A popup's X11 window mapped and painted by the program itself, not by the
+// toolkit. Its picture is the window's background pixmap, uploaded before
+// the window is mapped: the X server paints the finished popup as part of
+// the map request, so a show is one batch of requests with no reply and no
+// expose-and-paint exchange to wait for.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <memory>
+
+// How many rows of `stride` bytes fit into one PutImage request under the
+// server's limit of `maxRequestBytes`; at least one (a row that does not
+// fit cannot be sent any other way either).
+int32_t PutImageRowsPerRequest(int32_t stride, uint64_t maxRequestBytes);
+
+class X11PopupWindow {
+ public:
+  // For the existing override-redirect `window`; nothing when the server
+  // keeps its pixels otherwise than 32 bits a pixel (then the toolkit keeps
+  // painting it).
+  static std::unique_ptr<X11PopupWindow> ForWindow(xcb_connection_t* connection,
+                                                   xcb_window_t window);
+  ~X11PopupWindow();
+  X11PopupWindow(const X11PopupWindow&) = delete;
+  X11PopupWindow& operator=(const X11PopupWindow&) = delete;
+
+  // Makes `pixels` (32-bit premultiplied ARGB in native byte order, `stride`
+  // bytes a row; a window of depth 24 ignores the alpha) the window's
+  // picture. A shown window shows it at once.
+  void SetPicture(const uint8_t* pixels, int32_t width, int32_t height, int32_t stride);
+  // Maps the window at `x`, `y` of the root, above its siblings.
+  void Show(int32_t x, int32_t y);
+  void Hide();
+  bool IsShown() const { return m_Shown; }
+
+ private:
+  X11PopupWindow(xcb_connection_t* connection, xcb_window_t window, uint8_t depth, bool swapBytes);
+
+  xcb_connection_t* const m_Connection;
+  const xcb_window_t m_Window;
+  const uint8_t m_Depth;
+  // The server reads pixels most significant byte first.
+  const bool m_SwapBytes;
+  xcb_pixmap_t m_Pixmap = XCB_NONE;
+  xcb_gcontext_t m_Gc = XCB_NONE;
+  int32_t m_PixmapWidth = 0;
+  int32_t m_PixmapHeight = 0;
+  bool m_Shown = false;
+};
