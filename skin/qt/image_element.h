@@ -22,6 +22,9 @@ class ImageElement : public QLabel {
   // The same with `picture` in place of the element's own.
   QImage RenderPixels(const QImage& picture) const;
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   bool m_AutoSize = true;
   QImage m_Picture;

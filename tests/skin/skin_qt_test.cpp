@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <tuple>
@@ -347,6 +349,53 @@ TEST_F(SkinQt, WindowTakesTheOutlineOfTheLoadedBackground) {
   const ScaledBackground scaled = ScalePngBackground(picture, factor);
   EXPECT_EQ(image.Picture(), scaled.shown);
   EXPECT_EQ(window.mask(), WindowShapeRegion(scaled.outline));
+}
+
+// Threads of the process named as the toolkit names its pool's workers.
+int PoolThreads() {
+  int count = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::string name;
+    std::getline(std::ifstream(task.path() / "comm"), name);
+    if (name == "Thread (pooled)") ++count;
+  }
+  return count;
+}
+
+// Every test runs in a process of its own, so no other test started the
+// toolkit's pool before this one.
+TEST_F(SkinQt, APictureIsDrawnWholeByThePaintingThreadAlone) {
+  // A picture with an alpha channel is blended, not copied.
+  QImage picture(300, 250, QImage::Format_ARGB32_Premultiplied);
+  std::mt19937 random(5);
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, random() | 0xff000000u);
+  }
+  ImageElement image;
+  image.SetPicture(picture);
+  ASSERT_EQ(PoolThreads(), 0);
+
+  // Drawn through the outline of a skinned window, whole and in part from
+  // a row inside a band.
+  const QRegion outline(QRect(0, 0, 300, 250), QRegion::Ellipse);
+  for (const QRect area : {picture.rect(), QRect(17, 33, 100, 150)}) {
+    QImage target(picture.size(), QImage::Format_RGB32);
+    target.fill(Qt::green);
+    {
+      QPainter painter(&target);
+      painter.setClipRegion(outline);
+      image.render(&painter, area.topLeft(), QRegion(area));
+    }
+    int wrong = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) {
+        if (outline.contains(QPoint(x, y))) wrong += target.pixel(x, y) != picture.pixel(x, y);
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "pixels unlike the picture in the area at " << area.x() << ","
+                        << area.y();
+  }
+  EXPECT_EQ(PoolThreads(), 0);
 }
 
 }  // namespace
