@@ -2,6 +2,8 @@
 
 #include <wayland-client.h>
 
+#include <algorithm>
+
 #include "layer-shell-client.h"
 #include "platform/linux/wayland/wayland_session.h"
 #include "viewporter-client.h"
@@ -58,10 +60,30 @@ void LayerPopupSurface::Destroy() {
   if (m_Surface != nullptr) wl_surface_destroy(m_Surface);
   m_LayerSurface = nullptr;
   m_Surface = nullptr;
-  // With the surface gone the compositor reads none of its buffers.
-  m_Buffer.reset();
-  m_Retired.clear();
+  // The compositor lets go of the last buffer once the surface is gone; the
+  // next show can reuse it then.
+  KeepAsSpare(std::move(m_Buffer));
   m_Session.Flush();
+}
+
+std::unique_ptr<ShmBuffer> LayerPopupSurface::TakeSpare(int32_t width, int32_t height) {
+  const auto spare = std::find_if(m_Spares.begin(), m_Spares.end(), [&](const auto& buffer) {
+    return buffer->Released() && buffer->Width() == width && buffer->Height() == height;
+  });
+  if (spare == m_Spares.end()) return nullptr;
+  std::unique_ptr<ShmBuffer> buffer = std::move(*spare);
+  m_Spares.erase(spare);
+  return buffer;
+}
+
+void LayerPopupSurface::KeepAsSpare(std::unique_ptr<ShmBuffer> buffer) {
+  if (buffer != nullptr) m_Spares.push_back(std::move(buffer));
+  // The oldest go first; one the compositor still holds is only dropped
+  // from here, which the protocol allows.
+  if (m_Spares.size() > kMaxSpares) {
+    m_Spares.erase(m_Spares.begin(),
+                   m_Spares.begin() + static_cast<std::ptrdiff_t>(m_Spares.size() - kMaxSpares));
+  }
 }
 
 bool LayerPopupSurface::Show(const uint8_t* pixels, int32_t width, int32_t height, int32_t stride,
@@ -71,7 +93,9 @@ bool LayerPopupSurface::Show(const uint8_t* pixels, int32_t width, int32_t heigh
   if (m_Surface != nullptr && (layout != m_Layout || m_Closed)) Destroy();
   m_Layout = layout;
   if (m_Surface == nullptr && !Create(margin)) return false;
-  auto buffer = ShmBuffer::Create(m_Session.Shm(), layout.bufferWidth, layout.bufferHeight);
+  std::unique_ptr<ShmBuffer> buffer = TakeSpare(layout.bufferWidth, layout.bufferHeight);
+  if (buffer == nullptr)
+    buffer = ShmBuffer::Create(m_Session.Shm(), layout.bufferWidth, layout.bufferHeight);
   if (buffer == nullptr) return false;
   buffer->Fill(pixels, stride, layout.padLeft, layout.padTop);
   wl_surface_set_buffer_scale(m_Surface, layout.bufferScale);
@@ -79,8 +103,7 @@ bool LayerPopupSurface::Show(const uint8_t* pixels, int32_t width, int32_t heigh
   wl_surface_damage(m_Surface, 0, 0, layout.surfaceWidth, layout.surfaceHeight);
   buffer->MarkInUse();
   wl_surface_commit(m_Surface);
-  std::erase_if(m_Retired, [](const auto& retired) { return retired->Released(); });
-  if (m_Buffer != nullptr) m_Retired.push_back(std::move(m_Buffer));
+  KeepAsSpare(std::move(m_Buffer));
   m_Buffer = std::move(buffer);
   m_Session.Flush();
   return true;

@@ -39,6 +39,9 @@ class LayerPopupSurface {
  private:
   bool Create(int32_t margin);
   void Destroy();
+  // A buffer of that size the compositor has let go of, or none.
+  std::unique_ptr<ShmBuffer> TakeSpare(int32_t width, int32_t height);
+  void KeepAsSpare(std::unique_ptr<ShmBuffer> buffer);
   static void OnConfigure(void* data, zwlr_layer_surface_v1* surface, uint32_t serial,
                           uint32_t width, uint32_t height);
   static void OnClosed(void* data, zwlr_layer_surface_v1* surface);
@@ -47,9 +50,11 @@ class LayerPopupSurface {
   const std::string m_NameSpace;
   wl_surface* m_Surface = nullptr;
   zwlr_layer_surface_v1* m_LayerSurface = nullptr;
-  // The buffer last committed, and earlier ones the compositor still reads.
+  // The buffer last committed, and earlier ones: reused once the
+  // compositor has let go of them, so a show fills memory it already has.
+  static constexpr size_t kMaxSpares = 2;
   std::unique_ptr<ShmBuffer> m_Buffer;
-  std::vector<std::unique_ptr<ShmBuffer>> m_Retired;
+  std::vector<std::unique_ptr<ShmBuffer>> m_Spares;
   bool m_Configured = false;
   bool m_Closed = false;
   // How the pictures are shown; a picture laid out otherwise makes a new
