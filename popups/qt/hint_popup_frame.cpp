@@ -239,9 +239,6 @@ void HintPopupFrame::PrepareFirstShow() {
   if (m_X11Window) {
     // The program maps the window itself; the toolkit only draws the widget.
     setAttribute(Qt::WA_DontShowOnScreen);
-    const QImage picture = RenderPicture();
-    m_X11Window->SetPicture(picture.constBits(), picture.width(), picture.height(),
-                            static_cast<int32_t>(picture.bytesPerLine()));
   } else if (!m_LayerSurface && OnX11()) {
     // The window's shared-memory picture and the frame it sits in are
     // otherwise asked of the X server, with round trips, at the first paint.
@@ -253,11 +250,13 @@ void HintPopupFrame::PrepareFirstShow() {
       window->frameMargins();
     }
   }
-  QImage scratch(size(), QImage::Format_ARGB32_Premultiplied);
-  render(&scratch, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-  QPainter painter(&scratch);
+  // The widget's first render, which on X11 also makes the window's
+  // background pixmap; the warm-up text is drawn over it afterwards.
+  QImage picture = RenderPicture();
+  if (m_X11Window) SetX11Picture(picture);
+  QPainter painter(&picture);
   painter.setFont(m_TitleLabel->font());
-  painter.drawText(scratch.rect(), QString::fromLatin1(kWarmUpText));
+  painter.drawText(picture.rect(), QString::fromLatin1(kWarmUpText));
 }
 
 void HintPopupFrame::AddOwnElements(QtUiWindow&) {}
@@ -397,10 +396,13 @@ QImage HintPopupFrame::RenderPicture() {
   return blended;
 }
 
-void HintPopupFrame::PresentOnX11() {
-  const QImage picture = RenderPicture();
+void HintPopupFrame::SetX11Picture(const QImage& picture) {
   m_X11Window->SetPicture(picture.constBits(), picture.width(), picture.height(),
                           static_cast<int32_t>(picture.bytesPerLine()));
+}
+
+void HintPopupFrame::PresentOnX11() {
+  SetX11Picture(RenderPicture());
   m_X11Window->Show(x(), y());
 }
 

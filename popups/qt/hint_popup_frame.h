@@ -88,6 +88,7 @@ class HintPopupFrame : public QWidget {
   void TraceShow() const;
   void PresentOnLayer();
   void PresentOnX11();
+  void SetX11Picture(const QImage& picture);
   // The popup as drawn: opaque, or with the outline's transparency where
   // the window system blends.
   QImage RenderPicture();
