@@ -24,8 +24,9 @@
 // arrived, which splits the time into the program's own steps and the window
 // system's (map, paint).
 //
-// The sides and the sampling are in bench/popup_onscreen_turns.h and the
-// files it names.
+// The sides (simulator_popup_side.h, notification_daemon_side.h) and the
+// turns and table (popup_onscreen_turns.h) are shared with the Wayland
+// counterpart, popup_onscreen_sway_bench.cpp.
 //
 //   corvane_popup_onscreen_bench [--first N] [--hidden N] [--visible N] [--no-peer]
 #include <QCoreApplication>
