@@ -20,13 +20,15 @@ bool LayerPopupSurface::Create(int32_t margin) {
   wl_region* nothing = wl_compositor_create_region(m_Session.Compositor());
   wl_surface_set_input_region(m_Surface, nothing);
   wl_region_destroy(nothing);
-  // No output named: the compositor puts it where the user works (sway: the
-  // focused output), as it does a notification daemon's, and an output
-  // taken away takes nothing of ours with it. The picture keeps its size on
+  // The primary output where the compositor names one; else none, and the
+  // compositor puts it where the user works (sway: the focused output), as
+  // it does a notification daemon's. An output taken away closes the
+  // surface; the next show makes a new one. The picture keeps its size on
   // an output of another scale (see LayoutLayerBuffer).
-  m_LayerSurface =
-      zwlr_layer_shell_v1_get_layer_surface(m_Session.LayerShell(), m_Surface, nullptr,
-                                            ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, m_NameSpace.c_str());
+  m_OutputGlobal = m_Session.PopupOutputGlobal();
+  m_LayerSurface = zwlr_layer_shell_v1_get_layer_surface(
+      m_Session.LayerShell(), m_Surface, m_Session.OutputOfGlobal(m_OutputGlobal),
+      ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, m_NameSpace.c_str());
   zwlr_layer_surface_v1_add_listener(m_LayerSurface, &listener, this);
   if (m_Layout.viewport) {
     m_Viewport = wp_viewporter_get_viewport(m_Session.Viewporter(), m_Surface);
@@ -90,7 +92,8 @@ bool LayerPopupSurface::Show(const uint8_t* pixels, int32_t width, int32_t heigh
                              double drawnScale, int32_t margin) {
   const LayerBufferLayout layout =
       LayoutLayerBuffer(width, height, drawnScale, m_Session.Viewporter() != nullptr);
-  if (m_Surface != nullptr && (layout != m_Layout || m_Closed)) Destroy();
+  const bool otherOutput = m_Session.PopupOutputGlobal() != m_OutputGlobal;
+  if (m_Surface != nullptr && (layout != m_Layout || m_Closed || otherOutput)) Destroy();
   m_Layout = layout;
   if (m_Surface == nullptr && !Create(margin)) return false;
   std::unique_ptr<ShmBuffer> buffer = TakeSpare(layout.bufferWidth, layout.bufferHeight);

@@ -1,4 +1,5 @@
 // A notification popup as a layer surface: on the overlay layer of the
+// desktop's primary output where the compositor names one, else of the
 // output the compositor chooses, anchored to the bottom and right edges of
 // its usable area (the compositor keeps it clear of panels' exclusive
 // zones), never given keyboard focus, with an empty input region so clicks
@@ -29,7 +30,9 @@ class LayerPopupSurface {
   // Shows the pixels (premultiplied ARGB, `stride` bytes a row), or replaces
   // what is shown. `width` and `height` are pixels drawn for `drawnScale`;
   // the surface is that size divided by it, `margin` surface units in from
-  // the right and bottom edges, also after the output's scale changed.
+  // the right and bottom edges, also after the output's scale changed. A
+  // surface made for another output than the popups' output now, or closed
+  // by the compositor (its output taken away), is made again.
   // False when the compositor refused or closed the surface.
   bool Show(const uint8_t* pixels, int32_t width, int32_t height, int32_t stride, double drawnScale,
             int32_t margin);
@@ -61,4 +64,6 @@ class LayerPopupSurface {
   // surface.
   LayerBufferLayout m_Layout;
   wp_viewport* m_Viewport = nullptr;
+  // The output global the surface was made for; 0: none named.
+  uint32_t m_OutputGlobal = 0;
 };

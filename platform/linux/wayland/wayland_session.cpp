@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kde-output-order-client.h"
+#include "kde-primary-output-client.h"
 #include "layer-shell-client.h"
 #include "viewporter-client.h"
 #include "xdg-output-client.h"
@@ -16,7 +18,20 @@ namespace {
 
 // The versions whose requests and events this program knows.
 constexpr uint32_t kCompositorVersion = 4;  // wl_surface.set_buffer_scale needs 3
-constexpr uint32_t kOutputVersion = 2;      // the scale event
+// The scale event from version 2, the connector's name from 4 (else from
+// xdg-output).
+constexpr uint32_t kOutputVersion = 4;
+constexpr uint32_t kPrimaryOutputVersion = 2;  // the destroy request from 2
+
+void ReleaseOutput(wl_output* output) {
+  // From version 3 the compositor is told it can forget the binding.
+  if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(output)) >=
+      WL_OUTPUT_RELEASE_SINCE_VERSION) {
+    wl_output_release(output);
+  } else {
+    wl_proxy_destroy(reinterpret_cast<wl_proxy*>(output));
+  }
+}
 
 template <typename T>
 T* Bind(wl_registry* registry, uint32_t name, const wl_interface* interface, uint32_t offered,
@@ -36,9 +51,14 @@ void OutputDone(void*, wl_output*) {}
 void OutputScale(void* data, wl_output*, int32_t factor) {
   static_cast<WaylandSession::Output*>(data)->scale = factor > 0 ? factor : 1;
 }
-// name and description come from version 4 on, never to this binding.
-const wl_output_listener kOutputListener = {OutputGeometry, OutputMode, OutputDone,
-                                            OutputScale,    nullptr,    nullptr};
+void OutputName(void* data, const char* name) {
+  auto* output = static_cast<WaylandSession::Output*>(data);
+  output->choice->NameOutput(output->name, name);
+}
+void WlOutputName(void* data, wl_output*, const char* name) { OutputName(data, name); }
+void WlOutputDescription(void*, wl_output*, const char*) {}
+const wl_output_listener kOutputListener = {OutputGeometry, OutputMode,   OutputDone,
+                                            OutputScale,    WlOutputName, WlOutputDescription};
 
 void XdgOutputPosition(void*, zxdg_output_v1*, int32_t, int32_t) {}
 void XdgOutputSize(void* data, zxdg_output_v1*, int32_t width, int32_t height) {
@@ -47,9 +67,23 @@ void XdgOutputSize(void* data, zxdg_output_v1*, int32_t width, int32_t height) {
   output->logicalHeight = height;
 }
 void XdgOutputDone(void*, zxdg_output_v1*) {}
-void XdgOutputName(void*, zxdg_output_v1*, const char*) {}
+void XdgOutputName(void* data, zxdg_output_v1*, const char* name) { OutputName(data, name); }
+void XdgOutputDescription(void*, zxdg_output_v1*, const char*) {}
 const zxdg_output_v1_listener kXdgOutputListener = {XdgOutputPosition, XdgOutputSize, XdgOutputDone,
-                                                    XdgOutputName, XdgOutputName};
+                                                    XdgOutputName, XdgOutputDescription};
+
+void PrimaryOutputNamed(void* data, kde_primary_output_v1*, const char* name) {
+  static_cast<PopupOutputChoice*>(data)->SetPrimary(name);
+}
+const kde_primary_output_v1_listener kPrimaryOutputListener = {PrimaryOutputNamed};
+
+void OutputInOrder(void* data, kde_output_order_v1*, const char* name) {
+  static_cast<PopupOutputChoice*>(data)->AddToOrder(name);
+}
+void OutputOrderDone(void* data, kde_output_order_v1*) {
+  static_cast<PopupOutputChoice*>(data)->OrderDone();
+}
+const kde_output_order_v1_listener kOutputOrderListener = {OutputInOrder, OutputOrderDone};
 
 }  // namespace
 
@@ -82,9 +116,18 @@ WaylandSession::WaylandSession(wl_display* display) : m_Display(display) {
 WaylandSession::~WaylandSession() {
   for (const auto& output : m_Outputs) {
     if (output->xdgOutput != nullptr) zxdg_output_v1_destroy(output->xdgOutput);
-    wl_proxy_destroy(reinterpret_cast<wl_proxy*>(output->output));
+    ReleaseOutput(output->output);
   }
   if (m_XdgOutputs != nullptr) zxdg_output_manager_v1_destroy(m_XdgOutputs);
+  if (m_PrimaryOutput != nullptr) {
+    if (kde_primary_output_v1_get_version(m_PrimaryOutput) >=
+        KDE_PRIMARY_OUTPUT_V1_DESTROY_SINCE_VERSION) {
+      kde_primary_output_v1_destroy(m_PrimaryOutput);
+    } else {
+      wl_proxy_destroy(reinterpret_cast<wl_proxy*>(m_PrimaryOutput));
+    }
+  }
+  if (m_OutputOrder != nullptr) kde_output_order_v1_destroy(m_OutputOrder);
   if (m_Viewporter != nullptr) wp_viewporter_destroy(m_Viewporter);
   if (m_LayerShell != nullptr) zwlr_layer_shell_v1_destroy(m_LayerShell);
   if (m_Shm != nullptr) wl_shm_destroy(m_Shm);
@@ -104,6 +147,8 @@ void WaylandSession::OnGlobal(void* data, wl_registry* registry, uint32_t name,
   } else if (std::strcmp(interface, wl_output_interface.name) == 0 && version >= 2) {
     auto output = std::make_unique<Output>();
     output->name = name;
+    output->choice = &self->m_OutputChoice;
+    self->m_OutputChoice.AddOutput(name);
     output->output = Bind<wl_output>(registry, name, &wl_output_interface, version, kOutputVersion);
     wl_output_add_listener(output->output, &kOutputListener, output.get());
     if (self->m_XdgOutputs != nullptr) self->DescribeOutput(*output);
@@ -117,6 +162,18 @@ void WaylandSession::OnGlobal(void* data, wl_registry* registry, uint32_t name,
     // Version 2 and later: logical sizes that account for fractional scales.
     self->m_XdgOutputs =
         Bind<zxdg_output_manager_v1>(registry, name, &zxdg_output_manager_v1_interface, version, 2);
+  } else if (std::strcmp(interface, kde_primary_output_v1_interface.name) == 0 &&
+             self->m_PrimaryOutput == nullptr) {
+    self->m_PrimaryOutput = Bind<kde_primary_output_v1>(
+        registry, name, &kde_primary_output_v1_interface, version, kPrimaryOutputVersion);
+    kde_primary_output_v1_add_listener(self->m_PrimaryOutput, &kPrimaryOutputListener,
+                                       &self->m_OutputChoice);
+  } else if (std::strcmp(interface, kde_output_order_v1_interface.name) == 0 &&
+             self->m_OutputOrder == nullptr) {
+    self->m_OutputOrder =
+        Bind<kde_output_order_v1>(registry, name, &kde_output_order_v1_interface, version, 1);
+    kde_output_order_v1_add_listener(self->m_OutputOrder, &kOutputOrderListener,
+                                     &self->m_OutputChoice);
   } else if (std::strcmp(interface, "zwlr_foreign_toplevel_manager_v1") == 0) {
     self->m_ForeignToplevels = Global{name, version};
   } else if (std::strcmp(interface, "org_kde_plasma_window_management") == 0) {
@@ -130,8 +187,9 @@ void WaylandSession::OnGlobalRemove(void* data, wl_registry*, uint32_t name) {
   const auto gone = std::find_if(outputs.begin(), outputs.end(),
                                  [name](const auto& output) { return output->name == name; });
   if (gone == outputs.end()) return;
+  self->m_OutputChoice.RemoveOutput(name);
   if ((*gone)->xdgOutput != nullptr) zxdg_output_v1_destroy((*gone)->xdgOutput);
-  wl_proxy_destroy(reinterpret_cast<wl_proxy*>((*gone)->output));
+  ReleaseOutput((*gone)->output);
   outputs.erase(gone);
 }
 
@@ -169,14 +227,30 @@ void WaylandSession::DescribeOutput(Output& output) {
   zxdg_output_v1_add_listener(output.xdgOutput, &kXdgOutputListener, &output);
 }
 
+wl_output* WaylandSession::OutputOfGlobal(uint32_t global) const {
+  const auto output = std::find_if(m_Outputs.begin(), m_Outputs.end(),
+                                   [global](const auto& o) { return o->name == global; });
+  return global != 0 && output != m_Outputs.end() ? (*output)->output : nullptr;
+}
+
+const WaylandSession::Output* WaylandSession::PopupOrFirstOutput() const {
+  const uint32_t popup = PopupOutputGlobal();
+  for (const auto& output : m_Outputs) {
+    if (output->name == popup) return output.get();
+  }
+  return m_Outputs.empty() ? nullptr : m_Outputs.front().get();
+}
+
 std::pair<int32_t, int32_t> WaylandSession::PrimaryOutputMode() const {
-  if (m_Outputs.empty()) return {0, 0};
-  return {m_Outputs.front()->modeWidth, m_Outputs.front()->modeHeight};
+  const Output* output = PopupOrFirstOutput();
+  if (output == nullptr) return {0, 0};
+  return {output->modeWidth, output->modeHeight};
 }
 
 double WaylandSession::PrimaryOutputScale() const {
-  if (m_Outputs.empty()) return 1.0;
-  const Output& output = *m_Outputs.front();
+  const Output* found = PopupOrFirstOutput();
+  if (found == nullptr) return 1.0;
+  const Output& output = *found;
   return OutputScale(output.modeWidth, output.modeHeight, output.logicalWidth, output.logicalHeight,
                      output.scale);
 }

@@ -12,6 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/linux/wayland/popup_output_choice.h"
+
+struct kde_output_order_v1;
+struct kde_primary_output_v1;
 struct wl_compositor;
 struct wl_display;
 struct wl_output;
@@ -62,9 +66,16 @@ class WaylandSession {
   Global PlasmaWindows() const { return m_PlasmaWindows; }
   wl_registry* Registry() const { return m_Registry; }
 
-  // The scale of the first output the compositor announced (the one a
+  // The output a popup's layer surface names now (see PopupOutputChoice),
+  // by the registry name of its global; 0: none, the compositor chooses.
+  uint32_t PopupOutputGlobal() const { return m_OutputChoice.Chosen().value_or(0); }
+  // The bound output of that global; null for 0 or one since removed.
+  wl_output* OutputOfGlobal(uint32_t global) const;
+
+  // The scale of the popups' output: the primary one where the compositor
+  // names it, else the first output the compositor announced (the one a
   // layer surface without an output lands on when nothing else is
-  // focused), fractional where the compositor scales by a fraction: the
+  // focused); fractional where the compositor scales by a fraction: the
   // output's mode over its logical size; else its integer scale; 1 when
   // unknown.
   double PrimaryOutputScale() const;
@@ -76,6 +87,7 @@ class WaylandSession {
   struct Output {
     wl_output* output = nullptr;
     zxdg_output_v1* xdgOutput = nullptr;
+    PopupOutputChoice* choice = nullptr;  // told the output's connector name
     uint32_t name = 0;
     int32_t scale = 1;
     int32_t modeWidth = 0;
@@ -90,6 +102,7 @@ class WaylandSession {
                        uint32_t version);
   static void OnGlobalRemove(void* data, wl_registry* registry, uint32_t name);
   void DescribeOutput(Output& output);
+  const Output* PopupOrFirstOutput() const;
 
   wl_display* m_Display = nullptr;
   wl_registry* m_Registry = nullptr;
@@ -98,6 +111,9 @@ class WaylandSession {
   zwlr_layer_shell_v1* m_LayerShell = nullptr;
   wp_viewporter* m_Viewporter = nullptr;
   zxdg_output_manager_v1* m_XdgOutputs = nullptr;
+  kde_primary_output_v1* m_PrimaryOutput = nullptr;
+  kde_output_order_v1* m_OutputOrder = nullptr;
+  PopupOutputChoice m_OutputChoice;
   Global m_ForeignToplevels;
   Global m_PlasmaWindows;
   std::vector<std::unique_ptr<Output>> m_Outputs;
