@@ -1,7 +1,8 @@
 // Device events through corvane-simulator, seen on screen: which popup, its
 // texts, its place at the bottom-right of the work area (also on a primary
-// monitor away from the screen's origin), its outline, the focus it must not
-// take, which popup is on top, its timer, and full-screen suppression.
+// monitor away from the screen's origin, and on monitors that change while
+// the program runs), its outline, the focus it must not take, which popup
+// is on top, its timer, and full-screen suppression.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -482,6 +483,100 @@ TEST_F(PopupOnOffsetPrimaryTest, PopupSitsAtTheBottomRightOfThePrimaryMonitor) {
     EXPECT_GE(shown.x, left) << "the popup is not on the primary monitor";
     EXPECT_GE(shown.y, top);
   }
+}
+
+// The monitors change while the program runs, as when a laptop is docked:
+// each popup after the change goes to the bottom-right corner of the work
+// area of the monitor that is primary then. The monitors are RandR monitors
+// of the one Xvfb screen; a name beginning with '*' makes one primary.
+class PopupOnChangingMonitorsTest : public PopupTest {
+ protected:
+  struct Monitor {
+    std::string name;
+    ScreenRect rect;
+    bool primary = false;
+  };
+
+  // At start-up: two monitors one above the other, the lower one primary.
+  void ArrangeMonitors() override {
+    const ScreenRect screen = Probe().ScreenSize();
+    const int half = screen.height / 2;
+    SetMonitors({{"upper", {0, 0, screen.width, half}},
+                 {"lower", {0, half, screen.width, screen.height - half}, true}});
+  }
+
+  void SetMonitors(std::vector<Monitor> monitors) {
+    for (const Monitor& monitor : m_Monitors) {
+      ASSERT_EQ(m_Session.Tool({"xrandr", "--delmonitor", monitor.name}), 0) << monitor.name;
+    }
+    for (const Monitor& monitor : monitors) {
+      const ScreenRect& r = monitor.rect;
+      // Any physical size: the density comes from the screen (96 dpi).
+      const std::string geometry = std::to_string(r.width) + "/254x" + std::to_string(r.height) +
+                                   "/286+" + std::to_string(r.x) + "+" + std::to_string(r.y);
+      ASSERT_EQ(m_Session.Tool({"xrandr", "--setmonitor",
+                                (monitor.primary ? "*" : "") + monitor.name, geometry, "none"}),
+                0)
+          << monitor.name;
+    }
+    m_Monitors = std::move(monitors);
+  }
+
+  // Where a popup of that size belongs: one pixel in from the right and
+  // bottom edges of the primary monitor's part of the work area.
+  std::pair<int, int> PrimaryCorner(int width, int height) {
+    const auto workArea = Probe().WorkArea();
+    EXPECT_TRUE(workArea);
+    const auto primary = std::find_if(m_Monitors.begin(), m_Monitors.end(),
+                                      [](const Monitor& m) { return m.primary; });
+    const ScreenRect& monitor = primary->rect;
+    const int right = std::min(workArea->x + workArea->width, monitor.x + monitor.width);
+    const int bottom = std::min(workArea->y + workArea->height, monitor.y + monitor.height);
+    return {right - width - 1, bottom - height - 1};
+  }
+
+  // The program learns of the change from the X server a moment after the
+  // server made it: events are sent until a popup shows at the primary
+  // monitor's corner (a few, within a generous deadline), and that popup
+  // must be on screen there.
+  void ExpectNextPopupInThePrimaryCorner(const std::string& why) {
+    SCOPED_TRACE(why);
+    std::optional<PopupShowLine> last;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    for (int level = 0; std::chrono::steady_clock::now() < deadline; level = (level + 1) % 4) {
+      const auto line = Send("lt kb " + std::to_string(level), 30s);
+      ASSERT_TRUE(line) << "no popup";
+      last = ParsePopupShow(line->text);
+      ASSERT_TRUE(last);
+      if (std::pair{last->x, last->y} == PrimaryCorner(last->width, last->height)) break;
+      std::this_thread::sleep_for(500ms);
+    }
+    const auto [x, y] = PrimaryCorner(last->width, last->height);
+    ASSERT_EQ(std::pair(last->x, last->y), std::pair(x, y))
+        << "the popups stay away from the primary monitor's corner";
+    const auto grabbed = ShowAndGrab("rt kb 1");
+    ASSERT_TRUE(grabbed) << "no popup on screen at its traced place: " << ProgramWindowsOnScreen();
+    EXPECT_EQ(std::pair(grabbed->shown.x, grabbed->shown.y),
+              PrimaryCorner(grabbed->shown.width, grabbed->shown.height));
+  }
+
+  std::vector<Monitor> m_Monitors;
+};
+
+TEST_F(PopupOnChangingMonitorsTest, PopupsFollowThePrimaryMonitorAsTheMonitorsChange) {
+  Plug("kb", "keyboard");
+  const ScreenRect screen = Probe().ScreenSize();
+  const int halfHeight = screen.height / 2;
+  const int halfWidth = screen.width / 2;
+  ExpectNextPopupInThePrimaryCorner("the lower monitor primary at start-up");
+
+  SetMonitors({{"upper", {0, 0, screen.width, halfHeight}, true},
+               {"lower", {0, halfHeight, screen.width, screen.height - halfHeight}}});
+  ExpectNextPopupInThePrimaryCorner("the upper monitor made primary");
+
+  SetMonitors({{"left", {0, 0, halfWidth, screen.height}, true},
+               {"right", {halfWidth, 0, screen.width - halfWidth, screen.height}}});
+  ExpectNextPopupInThePrimaryCorner("the monitors side by side, the left one primary");
 }
 
 }  // namespace
