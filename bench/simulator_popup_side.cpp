@@ -51,9 +51,9 @@ void SimulatorPopupSide::Stop() {
 }
 
 bool SimulatorPopupSide::Start() {
-  m_Program = m_Start.launch();
+  m_Program = m_Starter.launch();
   m_Program->Send("plug kb1 keyboard");
-  if (!m_Program->Started() || !m_Start.ready(*m_Program)) return false;
+  if (!m_Program->Started() || !m_Starter.ready(*m_Program)) return false;
   std::this_thread::sleep_for(1s);  // discovery and the monitor are done
   m_LastShow = m_Program->LineCount();
   return true;

@@ -25,7 +25,7 @@ class SimulatorPopupSide : public PopupSide {
   };
 
   SimulatorPopupSide(Program program, PixelReader reader)
-      : m_Start(std::move(program)), m_Reader(std::move(reader)) {}
+      : m_Starter(std::move(program)), m_Reader(std::move(reader)) {}
 
   // Starts the program and takes the finished pixels of the two texts the
   // samples alternate between. Empty on success, otherwise what failed.
@@ -48,7 +48,7 @@ class SimulatorPopupSide : public PopupSide {
   bool WaitForHide(size_t from);
   bool Show(const Look& look, Samples& samples);
 
-  Program m_Start;
+  Program m_Starter;
   PixelReader m_Reader;
   std::unique_ptr<ChildProcess> m_Program;
   std::vector<Look> m_Looks;
