@@ -28,6 +28,21 @@ int32_t PutImageRowsPerRequest(int32_t stride, uint64_t maxRequestBytes) {
   return static_cast<int32_t>(std::clamp<uint64_t>(rows, 1, INT32_MAX));
 }
 
+std::optional<RowBand> ChangedRows(const uint8_t* kept, const uint8_t* pixels, int32_t rowBytes,
+                                   int32_t height, int32_t stride) {
+  const auto rowDiffers = [&](int32_t row) {
+    return std::memcmp(kept + static_cast<size_t>(row) * static_cast<size_t>(rowBytes),
+                       pixels + static_cast<size_t>(row) * static_cast<size_t>(stride),
+                       static_cast<size_t>(rowBytes)) != 0;
+  };
+  int32_t top = 0;
+  while (top < height && !rowDiffers(top)) ++top;
+  if (top == height) return std::nullopt;
+  int32_t bottom = height - 1;
+  while (bottom > top && !rowDiffers(bottom)) --bottom;
+  return RowBand{top, bottom - top + 1};
+}
+
 std::unique_ptr<X11PopupWindow> X11PopupWindow::ForWindow(xcb_connection_t* connection,
                                                           xcb_window_t window) {
   if (connection == nullptr || window == XCB_NONE) return nullptr;
@@ -58,6 +73,8 @@ X11PopupWindow::~X11PopupWindow() {
 void X11PopupWindow::SetPicture(const uint8_t* pixels, int32_t width, int32_t height,
                                 int32_t stride) {
   if (pixels == nullptr || width <= 0 || height <= 0 || stride < width * 4) return;
+  const int32_t rowBytes = width * 4;
+  RowBand band{0, height};
   if (width != m_PixmapWidth || height != m_PixmapHeight) {
     if (m_Pixmap != XCB_NONE) {
       xcb_free_gc(m_Connection, m_Gc);
@@ -74,16 +91,26 @@ void X11PopupWindow::SetPicture(const uint8_t* pixels, int32_t width, int32_t he
     // moment it is mapped included; it keeps it until the window is gone.
     const uint32_t background = m_Pixmap;
     xcb_change_window_attributes(m_Connection, m_Window, XCB_CW_BACK_PIXMAP, &background);
+    m_Sent.resize(static_cast<size_t>(rowBytes) * static_cast<size_t>(height));
+  } else if (const auto changed = ChangedRows(m_Sent.data(), pixels, rowBytes, height, stride)) {
+    band = *changed;
+  } else {
+    return;
+  }
+  for (int32_t row = band.top; row < band.top + band.rows; ++row) {
+    std::memcpy(m_Sent.data() + static_cast<size_t>(row) * static_cast<size_t>(rowBytes),
+                pixels + static_cast<size_t>(row) * static_cast<size_t>(stride),
+                static_cast<size_t>(rowBytes));
   }
 
-  const int32_t rowBytes = width * 4;
   const uint64_t maxBytes = uint64_t{xcb_get_maximum_request_length(m_Connection)} * 4;
   const int32_t rowsPerRequest = PutImageRowsPerRequest(rowBytes, maxBytes);
   // Rows go as they are where the picture's layout is the server's own.
   const bool copy = m_SwapBytes || stride != rowBytes;
   std::vector<uint8_t> strip;
-  for (int32_t top = 0; top < height; top += rowsPerRequest) {
-    const int32_t rows = std::min(rowsPerRequest, height - top);
+  const int32_t end = band.top + band.rows;
+  for (int32_t top = band.top; top < end; top += rowsPerRequest) {
+    const int32_t rows = std::min(rowsPerRequest, end - top);
     const size_t bytes = static_cast<size_t>(rowBytes) * static_cast<size_t>(rows);
     const uint8_t* data = pixels + static_cast<size_t>(top) * static_cast<size_t>(stride);
     if (copy) {
@@ -106,7 +133,10 @@ void X11PopupWindow::SetPicture(const uint8_t* pixels, int32_t width, int32_t he
                   static_cast<int16_t>(top), 0, m_Depth, static_cast<uint32_t>(bytes), data);
   }
   // A mapped window repaints its background only when told to.
-  if (m_Shown) xcb_clear_area(m_Connection, 0, m_Window, 0, 0, 0, 0);
+  if (m_Shown) {
+    xcb_clear_area(m_Connection, 0, m_Window, 0, static_cast<int16_t>(band.top),
+                   static_cast<uint16_t>(width), static_cast<uint16_t>(band.rows));
+  }
   xcb_flush(m_Connection);
 }
 

@@ -9,11 +9,24 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 // How many rows of `stride` bytes fit into one PutImage request under the
 // server's limit of `maxRequestBytes`; at least one (a row that does not
 // fit cannot be sent any other way either).
 int32_t PutImageRowsPerRequest(int32_t stride, uint64_t maxRequestBytes);
+
+// The band of rows, from the first to the last that differs, where
+// `pixels` (`stride` bytes a row) differs from `kept` (rows of `rowBytes`,
+// no padding); nothing when the two are alike.
+struct RowBand {
+  int32_t top = 0;
+  int32_t rows = 0;
+  bool operator==(const RowBand&) const = default;
+};
+std::optional<RowBand> ChangedRows(const uint8_t* kept, const uint8_t* pixels, int32_t rowBytes,
+                                   int32_t height, int32_t stride);
 
 class X11PopupWindow {
  public:
@@ -28,7 +41,10 @@ class X11PopupWindow {
 
   // Makes `pixels` (32-bit premultiplied ARGB in native byte order, `stride`
   // bytes a row; a window of depth 24 ignores the alpha) the window's
-  // picture. A shown window shows it at once.
+  // picture. A shown window shows it at once. Only the rows that differ
+  // from the picture the window already has are sent: from one notification
+  // to the next only the texts change, and the X server reads every byte
+  // sent through its socket before it can map the window.
   void SetPicture(const uint8_t* pixels, int32_t width, int32_t height, int32_t stride);
   // Maps the window at `x`, `y` of the root, above its siblings.
   void Show(int32_t x, int32_t y);
@@ -47,5 +63,7 @@ class X11PopupWindow {
   xcb_gcontext_t m_Gc = XCB_NONE;
   int32_t m_PixmapWidth = 0;
   int32_t m_PixmapHeight = 0;
+  // The pixmap's pixels as they were sent, rows without padding.
+  std::vector<uint8_t> m_Sent;
   bool m_Shown = false;
 };

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "tests/support/x_session.h"
@@ -27,6 +28,40 @@ TEST(PutImageRowsPerRequest, FillsARequestWithWholeRowsAndNeverSendsNone) {
   for (const Case& c : cases) {
     EXPECT_EQ(PutImageRowsPerRequest(c.stride, c.maxRequestBytes), c.rows)
         << c.stride << " bytes a row, " << c.maxRequestBytes << " a request";
+  }
+}
+
+TEST(ChangedRows, GivesTheBandFromTheFirstToTheLastRowThatDiffers) {
+  constexpr int32_t kRowBytes = 8;
+  constexpr int32_t kRows = 6;
+  struct Case {
+    const char* name;
+    std::vector<int32_t> changedRows;
+    int32_t padding;  // bytes after each row of the new picture
+    std::optional<RowBand> band;
+  };
+  const Case cases[] = {
+      {"alike", {}, 0, std::nullopt},
+      {"alike but for the padding", {}, 4, std::nullopt},
+      {"the first row", {0}, 0, RowBand{0, 1}},
+      {"the last row", {5}, 0, RowBand{5, 1}},
+      {"one row in the middle", {3}, 4, RowBand{3, 1}},
+      {"two rows apart, with what lies between", {1, 4}, 0, RowBand{1, 4}},
+      {"every row", {0, 1, 2, 3, 4, 5}, 0, RowBand{0, 6}},
+  };
+  for (const Case& c : cases) {
+    const int32_t stride = kRowBytes + c.padding;
+    std::vector<uint8_t> kept(static_cast<size_t>(kRowBytes * kRows));
+    for (size_t i = 0; i < kept.size(); ++i) kept[i] = static_cast<uint8_t>(i);
+    std::vector<uint8_t> picture(static_cast<size_t>(stride * kRows), 0xEE);
+    for (int32_t row = 0; row < kRows; ++row) {
+      std::memcpy(&picture[static_cast<size_t>(row * stride)],
+                  &kept[static_cast<size_t>(row * kRowBytes)], kRowBytes);
+    }
+    // One byte is enough to make a row differ: the last of the row.
+    for (const int32_t row : c.changedRows)
+      picture[static_cast<size_t>(row * stride + kRowBytes - 1)] ^= 1;
+    EXPECT_EQ(ChangedRows(kept.data(), picture.data(), kRowBytes, kRows, stride), c.band) << c.name;
   }
 }
 
@@ -109,6 +144,30 @@ TEST_F(X11PopupWindowTest, AShowPutsThePictureOnScreenWithoutThePaintingOfItsCli
   // Shown again somewhere else, with the picture it kept.
   m_Popup->Show(10, 20);
   EXPECT_TRUE(ShowsWithin(ScreenRect{10, 20, kWidth, kHeight}, second));
+}
+
+TEST_F(X11PopupWindowTest, APictureThatDiffersInSomeRowsShowsWholeInPlaceOfTheOld) {
+  const auto first = Pattern(kWidth, kHeight, 1);
+  SetPicture(first, kWidth, kHeight);
+  m_Popup->Show(100, 50);
+  ASSERT_TRUE(ShowsWithin(ScreenRect{100, 50, kWidth, kHeight}, first));
+
+  // A new text in the middle, and the last row, while shown; then the first
+  // row while hidden, which the next show must bring.
+  auto second = first;
+  for (int32_t row : {70, 71, 72, 90, kHeight - 1}) {
+    for (int32_t x = 0; x < kWidth; x += 3) second[static_cast<size_t>(row * kWidth + x)] ^= 0xff;
+  }
+  SetPicture(second, kWidth, kHeight);
+  EXPECT_TRUE(ShowsWithin(ScreenRect{100, 50, kWidth, kHeight}, second));
+
+  m_Popup->Hide();
+  auto third = second;
+  third[7] ^= 0xff00;
+  SetPicture(third, kWidth, kHeight);
+  SetPicture(third, kWidth, kHeight);  // alike: nothing to send
+  m_Popup->Show(100, 50);
+  EXPECT_TRUE(ShowsWithin(ScreenRect{100, 50, kWidth, kHeight}, third));
 }
 
 TEST_F(X11PopupWindowTest, APictureWithPaddedRowsShowsWithoutThePadding) {
