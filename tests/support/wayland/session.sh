@@ -41,6 +41,12 @@ wl_session_begin() {
   WL_RUNTIME=$WL_TMP/runtime
   mkdir -m 700 "$WL_RUNTIME"
   if [[ $(id -u) -eq 0 ]]; then
+    # XWayland refuses a socket folder that is not sticky and owned by root;
+    # on a new machine the first X server to make it may be the one of an
+    # unprivileged user's compositor.
+    mkdir -p /tmp/.X11-unix
+    chown root:root /tmp/.X11-unix
+    chmod 1777 /tmp/.X11-unix
     WL_USER=nobody
     chown "$WL_USER": "$WL_RUNTIME"
     chown "$WL_USER": "$WL_TMP"
