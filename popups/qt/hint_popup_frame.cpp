@@ -254,6 +254,11 @@ void HintPopupFrame::PrepareFirstShow() {
   // background pixmap; the warm-up text is drawn over it afterwards.
   QImage picture = RenderPicture();
   if (m_X11Window) SetX11Picture(picture);
+  if (m_LayerSurface) {
+    const QImage pixels = WithOutline(picture);
+    m_LayerSurface->PrepareBuffer(pixels.constBits(), pixels.width(), pixels.height(),
+                                  static_cast<int32_t>(pixels.bytesPerLine()), m_DrawnScale);
+  }
   QPainter painter(&picture);
   painter.setFont(m_TitleLabel->font());
   painter.drawText(picture.rect(), QString::fromLatin1(kWarmUpText));
@@ -406,14 +411,17 @@ void HintPopupFrame::PresentOnX11() {
   m_X11Window->Show(x(), y());
 }
 
-void HintPopupFrame::PresentOnLayer() {
-  const QImage rendered = RenderPicture();
+QImage HintPopupFrame::WithOutline(const QImage& rendered) {
   // A popup without a background picture keeps its rectangle.
   if (m_OutlineAlpha.size() != size()) {
     m_OutlineAlpha = QImage(size(), QImage::Format_Alpha8);
     m_OutlineAlpha.fill(255);
   }
-  const QImage pixels = ApplyOutline(rendered, m_OutlineAlpha);
+  return ApplyOutline(rendered, m_OutlineAlpha);
+}
+
+void HintPopupFrame::PresentOnLayer() {
+  const QImage pixels = WithOutline(RenderPicture());
   const int margin = 1;  // one pixel of the output's own scale
   m_LayerSurface->Show(pixels.constBits(), pixels.width(), pixels.height(),
                        static_cast<int32_t>(pixels.bytesPerLine()), m_DrawnScale, margin);

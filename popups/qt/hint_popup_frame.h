@@ -92,6 +92,9 @@ class HintPopupFrame : public QWidget {
   // The popup as drawn: opaque, or with the outline's transparency where
   // the window system blends.
   QImage RenderPicture();
+  // The picture as a layer surface shows it: the outline's transparency
+  // applied.
+  QImage WithOutline(const QImage& rendered);
   void ComeAboveOtherPopups();
   void UseOutlineAlpha(const QImage& backgroundPng);
   // Takes the popup's layer surface off the screen while the popup stays

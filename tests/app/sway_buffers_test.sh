@@ -2,8 +2,9 @@
 # The whole program (on simulated devices) in a headless sway: the popup's
 # layer surface reuses the shared-memory buffers the compositor has let go
 # of, so a run of shows (each while the popup is on screen, and again after
-# it hid) makes at most two pools of popup size, not one a show. The
-# program's own Wayland requests are read from its WAYLAND_DEBUG log.
+# it hid) makes at most two pools of popup size, not one a show, and the
+# first of them is made at start-up. The program's own Wayland requests are
+# read from its WAYLAND_DEBUG log.
 # Usage: sway_buffers_test.sh BUILD_DIR TEST_WINDOW
 set -euo pipefail
 build=$1
@@ -23,12 +24,16 @@ program_start "$build" WAYLAND_DEBUG=client
 popup_pools() { grep -c 'create_pool(.*, 134368)' "$WL_TMP/program.err" || true; }
 hides() { program_count '^popup LTKeyHint hide'; }
 
+# The buffers are made at start-up, so the first show fills one the
+# compositor already has.
+wl_wait_for "a buffer of the popup's size made at start-up" 30 test "$(popup_pools)" -ge 1
+made_at_start=$(popup_pools)
+
 for round in 1 2; do
   hidden=$(hides)
   for state in 1 2 3; do program_expect_popup "$state"; done
   wl_wait_for "the popup's hiding" 30 program_has_more '^popup LTKeyHint hide' "$hidden"
 done
-pools=$(popup_pools)
-((pools >= 1)) || wl_fail "no pool of the popup's size in the WAYLAND_DEBUG log"
-((pools <= 2)) || wl_fail "six shows made $pools buffers of the popup's size"
-echo "sway: six shows of the popup made $pools buffers"
+pools=$(($(popup_pools) - made_at_start))
+((pools <= 1)) || wl_fail "six shows made $pools buffers of the popup's size besides the start-up's"
+echo "sway: $made_at_start buffers made at start-up, six shows of the popup made $pools more"

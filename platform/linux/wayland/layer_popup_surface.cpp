@@ -114,6 +114,19 @@ bool LayerPopupSurface::Show(const uint8_t* pixels, int32_t width, int32_t heigh
 
 void LayerPopupSurface::Hide() { Destroy(); }
 
+void LayerPopupSurface::PrepareBuffer(const uint8_t* pixels, int32_t width, int32_t height,
+                                      int32_t stride, double drawnScale) {
+  const LayerBufferLayout layout =
+      LayoutLayerBuffer(width, height, drawnScale, m_Session.Viewporter() != nullptr);
+  std::unique_ptr<ShmBuffer> buffer = TakeSpare(layout.bufferWidth, layout.bufferHeight);
+  if (buffer == nullptr)
+    buffer = ShmBuffer::Create(m_Session.Shm(), layout.bufferWidth, layout.bufferHeight);
+  if (buffer == nullptr) return;
+  buffer->Fill(pixels, stride, layout.padLeft, layout.padTop);
+  KeepAsSpare(std::move(buffer));
+  m_Session.Flush();
+}
+
 void LayerPopupSurface::OnConfigure(void* data, zwlr_layer_surface_v1* surface, uint32_t serial,
                                     uint32_t, uint32_t) {
   auto* self = static_cast<LayerPopupSurface*>(data);

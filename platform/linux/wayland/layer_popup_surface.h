@@ -38,6 +38,11 @@ class LayerPopupSurface {
             int32_t margin);
   void Hide();
   bool IsShown() const { return m_Surface != nullptr; }
+  // Makes, at start-up, the buffer a show of such a picture would fill, its
+  // memory already touched, so the first show fills a buffer the compositor
+  // already knows like every later one.
+  void PrepareBuffer(const uint8_t* pixels, int32_t width, int32_t height, int32_t stride,
+                     double drawnScale);
 
  private:
   bool Create(int32_t margin);
