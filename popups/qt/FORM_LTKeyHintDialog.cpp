@@ -18,6 +18,15 @@ void TformLTKeyHintDialog::ShowHintText(const QString& title, const QString& tex
   ShowAgain(title, text);
 }
 
+std::vector<QFont> TformLTKeyHintDialog::ShownFonts() const {
+  std::vector<QFont> fonts = HintPopupFrame::ShownFonts();
+  // Asked while skinning, before the created size is kept.
+  QFont shown = lb_Text->font();
+  shown.setPointSizeF(LTKeyTextPointSize(UiFile(), lb_Text->font().pointSizeF()));
+  fonts.push_back(shown);
+  return fonts;
+}
+
 QString FitTextToWidth(const QLabel& label, const QString& text) {
   const TextWidthMeasure measure = [&label](std::u16string_view part) {
     return LabelTextWidth(label,

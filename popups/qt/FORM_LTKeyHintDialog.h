@@ -20,6 +20,10 @@ class TformLTKeyHintDialog : public HintPopupFrame {
 
   QLabel* const lb_LTKey;
 
+ protected:
+  // The text's size at a show comes from the UI description.
+  std::vector<QFont> ShownFonts() const override;
+
  private:
   // The text label's size after skinning: kept when the description has no
   // usable size, so that a shortened text's 40 points never carry over.

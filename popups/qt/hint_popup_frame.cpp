@@ -251,7 +251,8 @@ void HintPopupFrame::PrepareFirstShow() {
     }
   }
   // The widget's first render, which on X11 also makes the window's
-  // background pixmap; the warm-up text is drawn over it afterwards.
+  // background pixmap; the warm-up texts are drawn over it afterwards, in
+  // the same format as every show's picture, whose glyphs are cached apart.
   QImage picture = RenderPicture();
   if (m_X11Window) SetX11Picture(picture);
   if (m_LayerSurface) {
@@ -260,11 +261,17 @@ void HintPopupFrame::PrepareFirstShow() {
                                   static_cast<int32_t>(pixels.bytesPerLine()), m_DrawnScale);
   }
   QPainter painter(&picture);
-  painter.setFont(m_TitleLabel->font());
-  painter.drawText(picture.rect(), QString::fromLatin1(kWarmUpText));
+  for (const QFont& font : ShownFonts()) {
+    painter.setFont(font);
+    painter.drawText(picture.rect(), QString::fromLatin1(kWarmUpText));
+  }
 }
 
 void HintPopupFrame::AddOwnElements(QtUiWindow&) {}
+
+std::vector<QFont> HintPopupFrame::ShownFonts() const {
+  return {m_TitleLabel->font(), lb_Text->font()};
+}
 
 std::string HintPopupFrame::BackgroundPath() const {
   return FindLocalizedFile(m_DataFolder, m_LanguageName, m_Constants.backgroundFileName);

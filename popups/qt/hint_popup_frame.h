@@ -14,10 +14,12 @@
 // popup thus looks the same at 144 or 192 dpi as at 96, only larger.
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QWidget>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "popups/hint_popup_layout.h"
 #include "skin/ui_description.h"
@@ -61,6 +63,10 @@ class HintPopupFrame : public QWidget {
   // Registers the subclass's own elements with the property engine; they
   // follow the frame's labels in layout order.
   virtual void AddOwnElements(QtUiWindow& window);
+
+  // The fonts the texts of a show are drawn in (the labels' fonts after
+  // skinning); each is loaded and its glyphs drawn once at start-up.
+  virtual std::vector<QFont> ShownFonts() const;
 
   // Shows the popup, or keeps it shown: either way the timer restarts at
   // the full interval and the popup is placed anew. Screen readers announce
