@@ -107,8 +107,12 @@ std::optional<uint32_t> NotificationDaemonSide::Show(const Look& look, uint32_t 
   QDBusPendingReply<uint32_t> reply = SendNotify(look.body, replaces);
   const std::optional<double> onScreen = WaitForPixels(m_Reader, look.finished, begin);
   reply.waitForFinished();
-  if (!onScreen || reply.isError()) return std::nullopt;
-  samples.onScreenMs.push_back(*onScreen);
+  if (reply.isError()) return std::nullopt;
+  if (onScreen) {
+    samples.onScreenMs.push_back(*onScreen);
+  } else {
+    ++samples.missed;
+  }
   return reply.value();
 }
 

@@ -56,7 +56,8 @@ class NotificationDaemonSide : public PopupSide {
   bool NameOwned();
   QDBusPendingCall SendNotify(const char* body, uint32_t replaces);
   std::optional<uint32_t> Notify(const char* body, uint32_t replaces);
-  // The notification's id once its finished pixels are on screen.
+  // The notification's id; the time to its finished pixels goes to
+  // `samples`, or the show counts as missed there.
   std::optional<uint32_t> Show(const Look& look, uint32_t replaces, Samples& samples);
   bool CloseAndWaitUntilHidden(uint32_t id);
 

@@ -68,9 +68,10 @@ std::string LoadAverage() {
 
 namespace {
 
-std::string Cell(const std::vector<double>& samples) {
-  if (samples.empty()) return "-";
-  return PercentileFigures(samples, "");
+std::string Cell(const std::vector<double>& samples, int missed = 0) {
+  std::string cell = samples.empty() ? "-" : PercentileFigures(samples, "");
+  if (missed > 0) cell += " missed=" + std::to_string(missed);
+  return cell;
 }
 
 std::string Ratio(const std::vector<double>& ours, const std::vector<double>& peer) {
@@ -86,8 +87,9 @@ void PrintRow(const char* name, int count, const std::string& peerName, const Sa
               const Samples& peer) {
   std::printf("%-27s (%3zu)  ours %s [show traced %s]  %s %s  ours/%s %s\n", name,
               static_cast<size_t>(count), Cell(ours.onScreenMs).c_str(),
-              Cell(ours.tracedMs).c_str(), peerName.c_str(), Cell(peer.onScreenMs).c_str(),
-              peerName.c_str(), Ratio(ours.onScreenMs, peer.onScreenMs).c_str());
+              Cell(ours.tracedMs).c_str(), peerName.c_str(),
+              Cell(peer.onScreenMs, peer.missed).c_str(), peerName.c_str(),
+              Ratio(ours.onScreenMs, peer.onScreenMs).c_str());
 }
 
 }  // namespace

@@ -20,6 +20,10 @@ double MsBetween(Clock::time_point from, Clock::time_point to);
 struct Samples {
   std::vector<double> onScreenMs;
   std::vector<double> tracedMs;  // ours only: the show's trace line
+  // A peer's shows whose popup never came to look as it did before (seen
+  // once in about 250 of mako's replaced notifications); counted, not
+  // timed, so one does not end the run.
+  int missed = 0;
 };
 
 // The three cases of one side.
