@@ -51,7 +51,8 @@ std::string NotificationDaemonSide::Prepare(const std::string& busAddress) {
 }
 
 bool NotificationDaemonSide::ShownAfterHidden(Samples& samples) {
-  return Show(m_Looks[0], 0, samples) && WaitUntil([&] { return !m_Daemon.popupArea(); }, 5000ms);
+  return Show(m_Looks[m_HiddenShows++ % 2], 0, samples) &&
+         WaitUntil([&] { return !m_Daemon.popupArea(); }, 5000ms);
 }
 
 bool NotificationDaemonSide::ShownWhileVisible(int count, Samples& samples) {

@@ -66,4 +66,5 @@ class NotificationDaemonSide : public PopupSide {
   std::unique_ptr<ChildProcess> m_Process;
   std::optional<QDBusConnection> m_Connection;
   std::vector<Look> m_Looks;
+  size_t m_HiddenShows = 0;
 };

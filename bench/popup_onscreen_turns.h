@@ -53,7 +53,8 @@ std::optional<double> WaitForPixels(const PixelReader& reader, const Screenshot&
 class PopupSide {
  public:
   virtual ~PopupSide() = default;
-  // One show after the popup hid by itself.
+  // One show after the popup hid by itself, with the other text than the
+  // show before, as the next key press brings.
   virtual bool ShownAfterHidden(Samples& samples) = 0;
   // `count` shows, each while the popup is on screen, with another text.
   virtual bool ShownWhileVisible(int count, Samples& samples) = 0;

@@ -25,7 +25,7 @@ std::string SimulatorPopupSide::Prepare() {
 }
 
 bool SimulatorPopupSide::ShownAfterHidden(Samples& samples) {
-  return WaitForHide(m_LastShow) && Show(m_Looks[0], samples);
+  return WaitForHide(m_LastShow) && Show(m_Looks[m_HiddenShows++ % 2], samples);
 }
 
 bool SimulatorPopupSide::ShownWhileVisible(int count, Samples& samples) {

@@ -53,4 +53,5 @@ class SimulatorPopupSide : public PopupSide {
   std::unique_ptr<ChildProcess> m_Program;
   std::vector<Look> m_Looks;
   size_t m_LastShow = 0;
+  size_t m_HiddenShows = 0;
 };
