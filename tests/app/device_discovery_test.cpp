@@ -150,6 +150,15 @@ TEST_F(DeviceDiscoveryTest, ListedKeyboardGetsOneMonitorAndEntersNotificationMod
 
 size_t LiveThreads() { return static_cast<size_t>(LiveMonitorThreads()); }
 
+// The live monitor threads once those that were stopped have counted
+// themselves out: a stopped monitor is marked ended (what a pass and the
+// discovery's end wait for) just before its thread leaves the count. More
+// than `expected` stay only where monitors were doubled.
+size_t LiveThreadsSettledAt(size_t expected) {
+  WaitForLiveMonitorThreadsAtMost(static_cast<int>(expected), 30s);
+  return LiveThreads();
+}
+
 TEST_F(DeviceDiscoveryTest, APassLeavesInterfacesThatAreWatchedAlone) {
   m_Sim->Plug(SimKeyboard("kb1"));
   m_Sim->Plug(SimMouse("m1"));
@@ -217,7 +226,7 @@ TEST_F(DeviceDiscoveryTest, MonitorsThatLostTheirPermissionAreReplacedNotDoubled
 
   m_Sim->Plug(SimForeign("other"));
   m_Discovery->DiscoverDevices();
-  EXPECT_EQ(LiveThreads(), 1u);
+  EXPECT_EQ(LiveThreadsSettledAt(1), 1u);
   EXPECT_NE(m_Slots.m_KeyboardMonitor.load(), nullptr);
   EXPECT_EQ(m_Discovery->ModeDevices().size(), 2u);
   EXPECT_EQ(FeaturesTo("kb1", 0x09, 0x01), 1u);
@@ -352,7 +361,7 @@ TEST_F(DeviceDiscoveryTest, AnInterfaceOfBothFamiliesGetsAMonitorOfEach) {
     EXPECT_EQ(FeaturesTo("both", 0x09, 0x01), 1u);
     EXPECT_EQ(m_Discovery->ModeDevices().size(), 1u);
     EXPECT_EQ(m_Discovery->Es2862Devices().size(), 1u);
-    EXPECT_EQ(LiveMonitorThreads(), 2);
+    EXPECT_EQ(LiveThreadsSettledAt(2), 2u);  // the first round's are stopped
     WaitForReaders("both", 2);
     ExpectShown("both", LtKeyReport(SimDeviceKind::Keyboard, 3), "LT 3");
     ExpectShown("both", CpiReport(SimDeviceKind::Es2862, 4), "CPI 4");
