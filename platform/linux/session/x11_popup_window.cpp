@@ -105,26 +105,19 @@ void X11PopupWindow::SetPicture(const uint8_t* pixels, int32_t width, int32_t he
 
   const uint64_t maxBytes = uint64_t{xcb_get_maximum_request_length(m_Connection)} * 4;
   const int32_t rowsPerRequest = PutImageRowsPerRequest(rowBytes, maxBytes);
-  // Rows go as they are where the picture's layout is the server's own.
-  const bool copy = m_SwapBytes || stride != rowBytes;
+  // Sent from the kept copy, whose rows have no padding; swapped where the
+  // server reads pixels most significant byte first.
   std::vector<uint8_t> strip;
   const int32_t end = band.top + band.rows;
   for (int32_t top = band.top; top < end; top += rowsPerRequest) {
     const int32_t rows = std::min(rowsPerRequest, end - top);
     const size_t bytes = static_cast<size_t>(rowBytes) * static_cast<size_t>(rows);
-    const uint8_t* data = pixels + static_cast<size_t>(top) * static_cast<size_t>(stride);
-    if (copy) {
-      strip.resize(bytes);
-      for (int32_t row = 0; row < rows; ++row) {
-        std::memcpy(strip.data() + static_cast<size_t>(row) * static_cast<size_t>(rowBytes),
-                    data + static_cast<size_t>(row) * static_cast<size_t>(stride),
-                    static_cast<size_t>(rowBytes));
-      }
-      if (m_SwapBytes) {
-        for (size_t at = 0; at + 3 < bytes; at += 4) {
-          std::swap(strip[at], strip[at + 3]);
-          std::swap(strip[at + 1], strip[at + 2]);
-        }
+    const uint8_t* data = m_Sent.data() + static_cast<size_t>(top) * static_cast<size_t>(rowBytes);
+    if (m_SwapBytes) {
+      strip.assign(data, data + bytes);
+      for (size_t at = 0; at + 3 < bytes; at += 4) {
+        std::swap(strip[at], strip[at + 3]);
+        std::swap(strip[at + 1], strip[at + 2]);
       }
       data = strip.data();
     }
