@@ -15,7 +15,9 @@ LayerPopupSurface::~LayerPopupSurface() { Destroy(); }
 
 bool LayerPopupSurface::Create(int32_t margin) {
   static const zwlr_layer_surface_v1_listener listener = {OnConfigure, OnClosed};
+  static const wl_surface_listener surfaceListener = {.enter = OnEnter, .leave = OnLeave};
   m_Surface = wl_compositor_create_surface(m_Session.Compositor());
+  wl_surface_add_listener(m_Surface, &surfaceListener, this);
   // An empty input region: pointer events pass through to what lies below.
   wl_region* nothing = wl_compositor_create_region(m_Session.Compositor());
   wl_surface_set_input_region(m_Surface, nothing);
@@ -133,6 +135,20 @@ void LayerPopupSurface::OnConfigure(void* data, zwlr_layer_surface_v1* surface, 
   zwlr_layer_surface_v1_ack_configure(surface, serial);
   self->m_Configured = true;
 }
+
+double LayerPopupSurface::OutputScale() const {
+  return m_Session.PopupOutputScale(m_ShownOnGlobal);
+}
+
+void LayerPopupSurface::OnEnter(void* data, wl_surface*, wl_output* output) {
+  auto* self = static_cast<LayerPopupSurface*>(data);
+  if (const uint32_t global = self->m_Session.GlobalOfOutput(output); global != 0)
+    self->m_ShownOnGlobal = global;
+}
+
+// Leaving an output for another is followed by entering that one; the
+// output left is kept until then.
+void LayerPopupSurface::OnLeave(void*, wl_surface*, wl_output*) {}
 
 void LayerPopupSurface::OnClosed(void* data, zwlr_layer_surface_v1*) {
   static_cast<LayerPopupSurface*>(data)->m_Closed = true;

@@ -15,6 +15,7 @@
 #include "platform/linux/wayland/shm_buffer.h"
 
 class WaylandSession;
+struct wl_output;
 struct wl_surface;
 struct wp_viewport;
 struct zwlr_layer_surface_v1;
@@ -38,6 +39,10 @@ class LayerPopupSurface {
             int32_t margin);
   void Hide();
   bool IsShown() const { return m_Surface != nullptr; }
+  // The scale of the output the next show lands on, as far as it is known
+  // before the compositor places the surface (WaylandSession::PopupOutputScale,
+  // with the output the compositor showed this surface on last).
+  double OutputScale() const;
   // Makes, at start-up, the buffer a show of such a picture would fill, its
   // memory already touched, so the first show fills a buffer the compositor
   // already knows like every later one.
@@ -53,6 +58,8 @@ class LayerPopupSurface {
   static void OnConfigure(void* data, zwlr_layer_surface_v1* surface, uint32_t serial,
                           uint32_t width, uint32_t height);
   static void OnClosed(void* data, zwlr_layer_surface_v1* surface);
+  static void OnEnter(void* data, wl_surface* surface, wl_output* output);
+  static void OnLeave(void* data, wl_surface* surface, wl_output* output);
 
   WaylandSession& m_Session;
   const std::string m_NameSpace;
@@ -71,4 +78,7 @@ class LayerPopupSurface {
   wp_viewport* m_Viewport = nullptr;
   // The output global the surface was made for; 0: none named.
   uint32_t m_OutputGlobal = 0;
+  // The output global the compositor showed the surface on last; kept
+  // when the surface is gone. 0: not known.
+  uint32_t m_ShownOnGlobal = 0;
 };

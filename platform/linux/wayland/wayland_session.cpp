@@ -233,10 +233,19 @@ wl_output* WaylandSession::OutputOfGlobal(uint32_t global) const {
   return global != 0 && output != m_Outputs.end() ? (*output)->output : nullptr;
 }
 
-const WaylandSession::Output* WaylandSession::PopupOrFirstOutput() const {
-  const uint32_t popup = PopupOutputGlobal();
-  for (const auto& output : m_Outputs) {
-    if (output->name == popup) return output.get();
+uint32_t WaylandSession::GlobalOfOutput(const wl_output* output) const {
+  const auto found = std::find_if(m_Outputs.begin(), m_Outputs.end(),
+                                  [output](const auto& o) { return o->output == output; });
+  return output != nullptr && found != m_Outputs.end() ? (*found)->name : 0;
+}
+
+const WaylandSession::Output* WaylandSession::PopupOrFirstOutput(uint32_t shownOn) const {
+  const uint32_t named = PopupOutputGlobal();
+  for (const uint32_t global : {named, shownOn}) {
+    if (global == 0) continue;
+    for (const auto& output : m_Outputs) {
+      if (output->name == global) return output.get();
+    }
   }
   return m_Outputs.empty() ? nullptr : m_Outputs.front().get();
 }
@@ -247,8 +256,10 @@ std::pair<int32_t, int32_t> WaylandSession::PrimaryOutputMode() const {
   return {output->modeWidth, output->modeHeight};
 }
 
-double WaylandSession::PrimaryOutputScale() const {
-  const Output* found = PopupOrFirstOutput();
+double WaylandSession::PrimaryOutputScale() const { return PopupOutputScale(0); }
+
+double WaylandSession::PopupOutputScale(uint32_t shownOn) const {
+  const Output* found = PopupOrFirstOutput(shownOn);
   if (found == nullptr) return 1.0;
   const Output& output = *found;
   return OutputScale(output.modeWidth, output.modeHeight, output.logicalWidth, output.logicalHeight,

@@ -79,6 +79,13 @@ class WaylandSession {
   // output's mode over its logical size; else its integer scale; 1 when
   // unknown.
   double PrimaryOutputScale() const;
+  // The scale, as above, of the output a popup goes on now: the primary one
+  // where the compositor names it, else the output the compositor put the
+  // last popup on (`shownOn`, by global; 0 or one since removed: not known),
+  // else the first output.
+  double PopupOutputScale(uint32_t shownOn) const;
+  // The global of a bound output; 0 for one this session does not know.
+  uint32_t GlobalOfOutput(const wl_output* output) const;
   // That output's mode in device pixels ({0, 0} while unknown), and how
   // many outputs the compositor announced.
   std::pair<int32_t, int32_t> PrimaryOutputMode() const;
@@ -102,7 +109,7 @@ class WaylandSession {
                        uint32_t version);
   static void OnGlobalRemove(void* data, wl_registry* registry, uint32_t name);
   void DescribeOutput(Output& output);
-  const Output* PopupOrFirstOutput() const;
+  const Output* PopupOrFirstOutput(uint32_t shownOn = 0) const;
 
   wl_display* m_Display = nullptr;
   wl_registry* m_Registry = nullptr;
