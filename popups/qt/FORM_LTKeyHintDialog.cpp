@@ -13,8 +13,10 @@ TformLTKeyHintDialog::TformLTKeyHintDialog(std::string dataFolder)
 
 void TformLTKeyHintDialog::ShowHintText(const QString& title, const QString& text) {
   lb_LTKey->setText(title);
-  ShowLTKeyText(TextLabelView(), text.toStdU16String(),
-                LTKeyTextPointSize(UiFile(), m_CreatedTextPointSizeF));
+  const double points = LTKeyTextPointSize(UiFile(), m_CreatedTextPointSizeF);
+  LayOutText([text = text.toStdU16String(), points](HintTextLabel& label) {
+    ShowLTKeyText(label, text, points);
+  });
   ShowAgain(title, text);
 }
 

@@ -35,6 +35,6 @@ void TformRTModeHintDialog::AddOwnElements(QtUiWindow& window) {
 void TformRTModeHintDialog::ShowHintText(uint32_t mode, const QString& title, const QString& text) {
   if (const std::optional<bool> visible = MarkerVisibleForMode(mode)) lb_WASD->setVisible(*visible);
   lb_RTMode->setText(title);
-  ShowRTModeText(TextLabelView(), text.toStdU16String());
+  LayOutText([text = text.toStdU16String()](HintTextLabel& label) { ShowRTModeText(label, text); });
   ShowAgain(title, text);
 }

@@ -24,8 +24,10 @@
 #include "platform/linux/wayland/wayland_connection.h"
 #include "platform/linux/wayland/wayland_session.h"
 #include "platform/session/executable_folder.h"
+#include "popups/popup_density.h"
 #include "popups/popup_placement.h"
 #include "popups/popup_trace.h"
+#include "popups/qt/label_at_density.h"
 #include "popups/qt/label_text_metrics.h"
 #include "popups/qt/popup_announcement.h"
 #include "popups/qt/popup_log.h"
@@ -93,10 +95,13 @@ void SetUpLabel(QLabel* label, const Rect& bounds) {
   label->setFont(font);
 }
 
-// A text label as the show rules see it.
+// A text label as the show rules see it; `density` times denser than the
+// popup's layout for a label laid out again for a denser picture, whose
+// point sizes grow by as much.
 class QtHintTextLabel final : public HintTextLabel {
  public:
-  explicit QtHintTextLabel(QLabel& label) : m_Label(label) {}
+  explicit QtHintTextLabel(QLabel& label, double density = 1.0)
+      : m_Label(label), m_Density(density) {}
 
   int32_t Width() const override { return m_Label.width(); }
   int32_t Height() const override { return m_Label.height(); }
@@ -109,7 +114,7 @@ class QtHintTextLabel final : public HintTextLabel {
   void SetText(std::u16string text) override { m_Label.setText(QString::fromStdU16String(text)); }
   void SetPointSize(double points) override {
     QFont font = m_Label.font();
-    font.setPointSizeF(points);
+    font.setPointSizeF(points * m_Density);
     m_Label.setFont(font);
   }
   void SetAlignment(PopupTextAlignment alignment) override {
@@ -117,11 +122,13 @@ class QtHintTextLabel final : public HintTextLabel {
                                                                : Qt::AlignCenter);
   }
   void WriteDiagnostic(const char* name, int32_t value) const override {
-    qCDebug(lcPopup, "%s=%i", name, static_cast<int>(value));
+    // Written once a show, for the label the popup keeps.
+    if (m_Density == 1.0) qCDebug(lcPopup, "%s=%i", name, static_cast<int>(value));
   }
 
  private:
   QLabel& m_Label;
+  const double m_Density;
 };
 
 }  // namespace
@@ -256,9 +263,10 @@ void HintPopupFrame::PrepareFirstShow() {
   QImage picture = RenderPicture();
   if (m_X11Window) SetX11Picture(picture);
   if (m_LayerSurface) {
-    const QImage pixels = WithOutline(picture);
+    const double scale = LayerDrawingScale();
+    const QImage pixels = scale == m_DrawnScale ? WithOutline(picture) : PictureForLayer(scale);
     m_LayerSurface->PrepareBuffer(pixels.constBits(), pixels.width(), pixels.height(),
-                                  static_cast<int32_t>(pixels.bytesPerLine()), m_DrawnScale);
+                                  static_cast<int32_t>(pixels.bytesPerLine()), scale);
   }
   QPainter painter(&picture);
   for (const QFont& font : ShownFonts()) {
@@ -268,6 +276,11 @@ void HintPopupFrame::PrepareFirstShow() {
 }
 
 void HintPopupFrame::AddOwnElements(QtUiWindow&) {}
+
+void HintPopupFrame::LayOutText(TextRule rule) {
+  m_TextRule = std::move(rule);
+  m_TextRule(*m_TextLabelView);
+}
 
 std::vector<QFont> HintPopupFrame::ShownFonts() const {
   return {m_TitleLabel->font(), lb_Text->font()};
@@ -428,10 +441,75 @@ QImage HintPopupFrame::WithOutline(const QImage& rendered) {
 }
 
 void HintPopupFrame::PresentOnLayer() {
-  const QImage pixels = WithOutline(RenderPicture());
+  const double scale = LayerDrawingScale();
+  const QImage pixels = PictureForLayer(scale);
   const int margin = 1;  // one pixel of the output's own scale
   m_LayerSurface->Show(pixels.constBits(), pixels.width(), pixels.height(),
-                       static_cast<int32_t>(pixels.bytesPerLine()), m_DrawnScale, margin);
+                       static_cast<int32_t>(pixels.bytesPerLine()), scale, margin);
+}
+
+double HintPopupFrame::LayerDrawingScale() const {
+  return PopupDrawingScale(m_LayerSurface->OutputScale(), m_DrawnScale);
+}
+
+QImage HintPopupFrame::PictureForLayer(double scale) {
+  if (scale == m_DrawnScale) return WithOutline(RenderPicture());
+  PrepareDensePictures(scale);
+  QImage picture(m_Dense.size, QImage::Format_RGB32);
+  if (picture.isNull()) return WithOutline(RenderPicture());
+  picture.fill(palette().color(QPalette::Window));
+  const double ratio = scale / m_DrawnScale;
+  QPainter painter(&picture);
+  const QPoint at = im_BackgroundImage->pos();
+  if (!m_Dense.background.isNull()) {
+    painter.drawImage(QPointF(at.x() * ratio, at.y() * ratio), m_Dense.background);
+  } else if (!im_BackgroundImage->isHidden()) {
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF shown(QPointF(at) * ratio, QSizeF(im_BackgroundImage->size()) * ratio);
+    painter.drawImage(shown, im_BackgroundImage->RenderPixels());
+  }
+  // The texts over it, in the order they were made, as the widget draws
+  // them; the text label's show rule measures its text again in the denser
+  // font.
+  const auto layOutText = [this, ratio](QLabel& copy) {
+    QtHintTextLabel view(copy, ratio);
+    m_TextRule(view);
+  };
+  for (const QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+    if (label == im_BackgroundImage || label->isHidden()) continue;
+    if (label == lb_Text && m_TextRule) {
+      DrawLabelAtDensity(painter, *label, ratio, layOutText);
+    } else {
+      DrawLabelAtDensity(painter, *label, ratio);
+    }
+  }
+  painter.end();
+  return ApplyOutline(picture, m_Dense.alpha);
+}
+
+void HintPopupFrame::PrepareDensePictures(double scale) {
+  if (m_Dense.scale == scale) return;
+  m_Dense = DensePictures{};
+  m_Dense.scale = scale;
+  const PixelSize png{m_BackgroundPng.width(), m_BackgroundPng.height()};
+  const PixelSize size = PopupSizeAtScale({width(), height()}, m_DrawnScale, scale, png);
+  m_Dense.size = QSize(size.width, size.height);
+  if (!m_BackgroundPng.isNull()) {
+    const ScaledBackground scaled = ScalePngBackground(m_BackgroundPng, static_cast<float>(scale));
+    m_Dense.background = scaled.shown;
+    // As at start-up: the picture's own transparency, or the key colour's
+    // outline of the pixel-exact enlargement.
+    const QRegion shape = m_BackgroundPng.hasAlphaChannel() || scaled.outline.isNull()
+                              ? QRegion()
+                              : WindowShapeRegion(scaled.outline);
+    m_Dense.alpha = PopupOutlineAlpha(m_BackgroundPng, m_Dense.size, shape);
+  } else if (m_OutlineAlpha.isNull()) {
+    m_Dense.alpha = QImage(m_Dense.size, QImage::Format_Alpha8);
+    m_Dense.alpha.fill(255);
+  } else {
+    m_Dense.alpha =
+        m_OutlineAlpha.scaled(m_Dense.size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  }
 }
 
 // The shape follows the picture at the density of the monitor the popup
@@ -447,6 +525,7 @@ void HintPopupFrame::BuildShapeOnce() {
   // A picture that could not be decoded cut no shape (a cut one is never an
   // empty mask): the popup stays an opaque rectangle.
   if (mask().isEmpty()) return;
+  m_BackgroundPng = png;
   if (m_LayerSurface || m_Translucent) UseOutlineAlpha(png);
 }
 

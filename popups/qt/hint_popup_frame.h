@@ -11,12 +11,18 @@
 // are scaled by the monitor's factor at creation (as the UI description's
 // rectangles and the background picture are), and label fonts are sized in
 // points, which the toolkit turns into pixels at the monitor's density. A
-// popup thus looks the same at 144 or 192 dpi as at 96, only larger.
+// popup thus looks the same at 144 or 192 dpi as at 96, only larger. On a
+// layer surface whose output's scale is another (changed while the program
+// runs, or another output) the popup is drawn at that output's density:
+// the same layout in the desktop's units, its background picture enlarged
+// from the file and its labels laid out for that density
+// (popups/popup_density.h).
 #pragma once
 
 #include <QFont>
 #include <QImage>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +53,12 @@ class HintPopupFrame : public QWidget {
   // The full path of the background picture for the popup's language, or
   // empty when there is none.
   std::string BackgroundPath() const;
+  // The popup as a layer surface shows it, drawn at `scale`: at the
+  // density it was laid out for, or that much denser, its background
+  // enlarged from the file for `scale` and its labels laid out at that
+  // density; with its outline as per-pixel transparency (premultiplied
+  // ARGB).
+  QImage PictureForLayer(double scale);
 
  protected:
   // `dataFolder` (ending with '/') replaces the popup's folder beside the
@@ -75,8 +87,12 @@ class HintPopupFrame : public QWidget {
 
   // The layout's rectangles, scaled for the popup's monitor at creation.
   const HintPopupGeometry& Geometry() const { return m_Geometry; }
-  // lb_Text for the show rules of popups/hint_popup_layout.h.
-  HintTextLabel& TextLabelView() { return *m_TextLabelView; }
+  // Applies a show rule of popups/hint_popup_layout.h to lb_Text and keeps
+  // it: a layer picture drawn at another density applies it again to the
+  // label laid out there, so that the text is measured, and shortened, in
+  // the font it is drawn with.
+  using TextRule = std::function<void(HintTextLabel& label)>;
+  void LayOutText(TextRule rule);
 
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
@@ -103,6 +119,11 @@ class HintPopupFrame : public QWidget {
   QImage WithOutline(const QImage& rendered);
   void ComeAboveOtherPopups();
   void UseOutlineAlpha(const QImage& backgroundPng);
+  // The scale a layer surface's next show is drawn at.
+  double LayerDrawingScale() const;
+  // The background picture and the outline's transparency drawn at
+  // `scale`, made once a scale.
+  void PrepareDensePictures(double scale);
   // Takes the popup's layer surface off the screen while the popup stays
   // shown: its countdown runs on and its next show puts it back.
   void WithdrawFromLayer();
@@ -115,7 +136,18 @@ class HintPopupFrame : public QWidget {
   HintPopupGeometry m_Geometry;
   // The density the popup is laid out and drawn for, chosen once at start-up.
   float m_DrawnScale = 1.0F;
+  // The background as decoded, where the popup was cut to its outline:
+  // what a denser drawing enlarges its background and outline from.
+  QImage m_BackgroundPng;
+  struct DensePictures {
+    double scale = 0.0;  // 0: none made
+    QSize size;
+    QImage background;  // null: the background element's own, enlarged
+    QImage alpha;
+  };
+  DensePictures m_Dense;
   std::unique_ptr<HintTextLabel> m_TextLabelView;
+  TextRule m_TextRule;
   std::u16string m_LanguageName;
   uint16_t m_LanguageId = 0;
   std::string m_DataFolder;

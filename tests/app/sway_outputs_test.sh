@@ -2,8 +2,9 @@
 # The whole program (on simulated devices) in a headless sway that gains an
 # output while the program runs: the popup goes to the output the user
 # works on (sway's focused output, where it puts a layer surface that names
-# none), and the new output does not end the program's connection. (Sway's
-# headless outputs cannot be disabled, so none is taken away here.)
+# none), the new output does not end the program's connection, and the
+# popup is drawn for the scale of the output it goes to. (Sway's headless
+# outputs cannot be disabled, so none is taken away here.)
 # Usage: sway_outputs_test.sh BUILD_DIR TEST_WINDOW
 set -euo pipefail
 build=$1
@@ -18,8 +19,8 @@ output HEADLESS-2 resolution 1920x1080 position 1920 0 scale 1 bg #336699 solid_
 
 wl_start env QT_QPA_PLATFORM=wayland "$test_window" corvane-wl-game
 wl_wait_for "the Wayland test window's focus" 30 sway_is_focused corvane-wl-game
-program_start "$build"
-program_pid=$WL_LAST_PID
+program_start "$build" WAYLAND_DEBUG=client
+program_pid=$PROGRAM_PID
 program_expect_popup 0
 
 # popup_on OUTPUT: OUTPUT's screenshot shows a popup in its usable area's
@@ -56,4 +57,15 @@ swaymsg focus output HEADLESS-2 >/dev/null
 wait_hidden
 expect_popup_on HEADLESS-2 2 "after the focus went to the second output"
 
-echo "sway: the popup follows the focused output, also one added while the program runs"
+# The output the popup went to takes scale 2 (the first keeps 1): the
+# next popup there is drawn at 2, a 494x272 picture (4 bytes a pixel).
+swaymsg output HEADLESS-2 scale 2 >/dev/null
+second_scale_is_2() { [[ "$(swaymsg -t get_outputs -r | jq -r '.[] | select(.name == "HEADLESS-2") | .scale')" == 2 ]]; }
+wl_wait_for "the second output's scale 2" 30 second_scale_is_2
+wait_hidden
+program_expect_popup 3
+alive "after the second output's scale changed"
+grep -q 'create_pool(.*, 537472)' "$WL_TMP/program.err" ||
+  wl_fail "the popup on the second output was not drawn at its scale 2"
+
+echo "sway: the popup follows the focused output, also one added while the program runs, drawn at its scale"

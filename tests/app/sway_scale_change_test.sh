@@ -2,8 +2,10 @@
 # The whole program (on simulated devices) in a headless sway whose output
 # changes its scale while the program runs: the popup, laid out at start-up
 # for the first scale, keeps its size in the desktop's own units and its
-# corner at the new scale (the compositor enlarges its picture), and the
-# program's connection to the compositor lives on.
+# corner at the new scale, the program's connection to the compositor lives
+# on, and the popup is drawn for the new scale: a buffer of the new scale's
+# pixels, and on screen it looks as the popup of a program started at the
+# new scale does.
 # Usage: sway_scale_change_test.sh BUILD_DIR TEST_WINDOW FIRST_SCALE NEW_SCALE
 set -euo pipefail
 build=$1
@@ -19,8 +21,8 @@ wl_start_sway "position 0 0 scale $first bg #336699 solid_color" "default_border
 
 wl_start env QT_QPA_PLATFORM=wayland "$test_window" corvane-wl-game
 wl_wait_for "the Wayland test window's focus" 30 sway_is_focused corvane-wl-game
-program_start "$build"
-program_pid=$WL_LAST_PID
+program_start "$build" WAYLAND_DEBUG=client
+program_pid=$PROGRAM_PID
 program_expect_popup 0
 
 swaymsg output HEADLESS-1 scale "$new" >/dev/null
@@ -61,4 +63,35 @@ wl_expect_pixel "$shot" $(((left + right) / 2)) $((top + 6)) "!$behind" "the pop
 wl_expect_pixel "$shot" $(((left + right) / 2)) $((top - 6)) "$behind" "above the popup at scale $new"
 ! grep -qi "protocol error\|wayland.*error" "$WL_TMP/program.err" ||
   wl_fail "the program's Wayland connection failed: $(grep -i error "$WL_TMP/program.err" | head -n 3)"
-echo "sway: after the scale went from $first to $new the popup keeps its size and corner"
+
+# A pool for a picture of the new scale's pixels: the 247x136 background
+# enlarged for it (4 bytes a pixel).
+new_bytes=$(awk -v s="$new" 'BEGIN { printf "%d\n", int(247 * s) * int(136 * s) * 4 }')
+grep -q "create_pool(.*, $new_bytes)" "$WL_TMP/program.err" ||
+  wl_fail "no buffer of $new_bytes bytes (the popup drawn at scale $new)"
+
+# The popup as a program started at the new scale shows it, compared a few
+# pixels in from the edges (the rounding of the two layouts may differ by a
+# pixel there).
+inner="$((right - left - 12))x$((bottom - top - 12))+$((left + 6))+$((top + 6))"
+convert "$shot" -crop "$inner" +repage "$WL_TMP/changed.png"
+program_stop
+program_start "$build"
+program_expect_popup 1
+wl_wait_for "the popup of a program started at scale $new" 30 popup_on_screen
+convert "$shot" -crop "$inner" +repage "$WL_TMP/started.png"
+# How many pixels differ by more than a tenth (compare exits with 1 when
+# any do). Laid out again, a few pixels of the texts' edges differ by the
+# rounding of the two layouts (0.2 %); the start-up picture enlarged or
+# reduced by the compositor blurs every edge (3 %).
+differing=$(compare -metric AE -fuzz 10% "$WL_TMP/changed.png" "$WL_TMP/started.png" null: 2>&1 || true)
+read -r width height < <(identify -format '%w %h\n' "$WL_TMP/changed.png")
+share=$(awk -v n="$differing" -v a=$((width * height)) 'BEGIN { printf "%.4f\n", n / a }')
+if [[ -n "${CORVANE_KEEP_SCREENSHOT:-}" ]]; then
+  cp "$WL_TMP/changed.png" "${CORVANE_KEEP_SCREENSHOT%.png}-changed.png"
+  cp "$WL_TMP/started.png" "${CORVANE_KEEP_SCREENSHOT%.png}-started.png"
+fi
+[[ "$differing" =~ ^[0-9]+$ ]] || wl_fail "compare gave no count: $differing"
+awk -v s="$share" 'BEGIN { exit !(s < 0.01) }' ||
+  wl_fail "$differing pixels of the popup after the change ($share) differ from one drawn at scale $new"
+echo "sway: after the scale went from $first to $new the popup keeps its size and corner and is drawn for the new scale ($differing pixels differ)"

@@ -12,6 +12,7 @@ program_start() {
   : > "$PROGRAM_TRACE"
   chmod 666 "$PROGRAM_TRACE"
   wl_start env "$@" sh -c "exec '$build/bin/corvane-simulator' < '$WL_TMP/scenario' >> '$PROGRAM_TRACE' 2> '$WL_TMP/program.err'"
+  PROGRAM_PID=$WL_LAST_PID
   WL_LOGS+=("$PROGRAM_TRACE" "$WL_TMP/program.err")
   exec 3> "$WL_TMP/scenario"
   program_send "plug keyboard1 keyboard"
@@ -19,6 +20,22 @@ program_start() {
 }
 
 program_send() { echo "$1" >&3; }
+
+# program_stop: ends the simulator (SIGTERM, which it takes as its Close)
+# and waits until it is gone, so that program_start can start another; its
+# trace and error log are kept under .1 names.
+program_stop() {
+  exec 3>&-
+  kill -TERM "$PROGRAM_PID" 2>/dev/null || true
+  # Ended: gone, or a zombie until the wait below.
+  program_gone() { [[ ! -e /proc/$PROGRAM_PID ]] || grep -q '^State:.*Z' "/proc/$PROGRAM_PID/status"; }
+  wl_wait_for "the program's end" 60 program_gone
+  wait "$PROGRAM_PID" 2>/dev/null || true
+  rm -f "$WL_TMP/scenario"
+  mv "$PROGRAM_TRACE" "$PROGRAM_TRACE.1"
+  mv "$WL_TMP/program.err" "$WL_TMP/program.err.1"
+  WL_LOGS+=("$PROGRAM_TRACE.1" "$WL_TMP/program.err.1")
+}
 
 program_count() { grep -c -- "$1" "$PROGRAM_TRACE" || true; }
 
