@@ -13,7 +13,7 @@ set -euo pipefail
 # The default build includes the tests and the benchmarks.
 build_packages=(
   cmake g++ make pkg-config ninja-build
-  qt6-base-dev qt6-qpa-plugins libudev-dev libxcb1-dev
+  qt6-base-dev qt6-qpa-plugins libudev-dev libxcb1-dev libxcb-shape0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # Wayland: the client library and protocol descriptions the program is built with
   libwayland-dev wayland-protocols plasma-wayland-protocols

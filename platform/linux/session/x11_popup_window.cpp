@@ -1,5 +1,7 @@
 #include "platform/linux/session/x11_popup_window.h"
 
+#include <xcb/shape.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -133,12 +135,34 @@ void X11PopupWindow::SetPicture(const uint8_t* pixels, int32_t width, int32_t he
   xcb_flush(m_Connection);
 }
 
+void X11PopupWindow::SetGeometry(int32_t width, int32_t height,
+                                 const std::optional<std::vector<xcb_rectangle_t>>& shape) {
+  m_Width = static_cast<uint16_t>(std::clamp<int32_t>(width, 1, UINT16_MAX));
+  m_Height = static_cast<uint16_t>(std::clamp<int32_t>(height, 1, UINT16_MAX));
+  if (shape) {
+    xcb_shape_rectangles(m_Connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+                         XCB_CLIP_ORDERING_UNSORTED, m_Window, 0, 0,
+                         static_cast<uint32_t>(shape->size()), shape->data());
+  } else {
+    xcb_shape_mask(m_Connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, m_Window, 0, 0, XCB_NONE);
+  }
+  xcb_flush(m_Connection);
+}
+
 void X11PopupWindow::Show(int32_t x, int32_t y) {
-  const uint32_t place[] = {static_cast<uint32_t>(x), static_cast<uint32_t>(y),
+  const uint32_t place[] = {static_cast<uint32_t>(x), static_cast<uint32_t>(y), m_Width, m_Height,
                             XCB_STACK_MODE_ABOVE};
-  xcb_configure_window(m_Connection, m_Window,
-                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_STACK_MODE,
-                       place);
+  const uint32_t placeOnly[] = {place[0], place[1], XCB_STACK_MODE_ABOVE};
+  if (m_Width > 0 && m_Height > 0) {
+    xcb_configure_window(m_Connection, m_Window,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_STACK_MODE,
+                         place);
+  } else {
+    xcb_configure_window(m_Connection, m_Window,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_STACK_MODE,
+                         placeOnly);
+  }
   if (!m_Shown) xcb_map_window(m_Connection, m_Window);
   m_Shown = true;
   xcb_flush(m_Connection);

@@ -46,6 +46,12 @@ class X11PopupWindow {
   // to the next only the texts change, and the X server reads every byte
   // sent through its socket before it can map the window.
   void SetPicture(const uint8_t* pixels, int32_t width, int32_t height, int32_t stride);
+  // Gives the window a size and an outline (`shape`, rectangles in window
+  // coordinates; none: a plain rectangle) of the program's own, kept from
+  // the next Show on, whatever size the toolkit configures when it moves
+  // the window: for a picture drawn at another density than the toolkit's.
+  void SetGeometry(int32_t width, int32_t height,
+                   const std::optional<std::vector<xcb_rectangle_t>>& shape);
   // Maps the window at `x`, `y` of the root, above its siblings.
   void Show(int32_t x, int32_t y);
   void Hide();
@@ -66,4 +72,8 @@ class X11PopupWindow {
   // The pixmap's pixels as they were sent, rows without padding.
   std::vector<uint8_t> m_Sent;
   bool m_Shown = false;
+  // The size set by SetGeometry, configured at every show; 0: the
+  // toolkit's.
+  uint16_t m_Width = 0;
+  uint16_t m_Height = 0;
 };
