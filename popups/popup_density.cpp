@@ -32,3 +32,10 @@ PixelSize PopupSizeAtScale(PixelSize size, double startScale, double scale, Pixe
   const double ratio = scale / startScale;
   return PixelSize{ScaledSide(size.width, ratio), ScaledSide(size.height, ratio)};
 }
+
+double X11DesktopScale(uint32_t dpiNow, uint32_t dpiAtStart, double startScale) {
+  constexpr uint32_t kUnsetDpi = 96;
+  const auto scaleOf = [](uint32_t dpi) { return (dpi == 0 ? kUnsetDpi : dpi) / 96.0; };
+  if (std::abs(scaleOf(dpiAtStart) - startScale) >= kSameScale) return startScale;
+  return scaleOf(dpiNow);
+}

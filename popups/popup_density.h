@@ -5,6 +5,8 @@
 // start-up picture.
 #pragma once
 
+#include <cstdint>
+
 #include "skin/Skin_windowshape.h"
 
 // The scale to draw a popup at on an output of `outputScale`: that scale,
@@ -19,3 +21,10 @@ double PopupDrawingScale(double outputScale, double startScale);
 // picture's size at `scale`, as a popup laid out at that scale would; any
 // other is enlarged or reduced by scale / startScale, rounded.
 PixelSize PopupSizeAtScale(PixelSize size, double startScale, double scale, PixelSize picture);
+
+// The X11 desktop's scale now, from its Xft.dpi resource (`dpiNow`; 0:
+// unset, which the toolkit reads as 96), for a popup laid out at
+// `startScale` while the resource was `dpiAtStart`. Where the start-up
+// density did not come from the resource (the user set the toolkit's
+// density otherwise), the resource is not followed: `startScale`.
+double X11DesktopScale(uint32_t dpiNow, uint32_t dpiAtStart, double startScale);

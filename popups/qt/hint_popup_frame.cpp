@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QBackingStore>
 #include <QFileInfo>
 #include <QFont>
@@ -14,12 +15,15 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
+#include <QTransform>
 #include <QWindow>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "platform/linux/session/x11_compositing.h"
 #include "platform/linux/session/x11_popup_window.h"
+#include "platform/linux/session/x11_resource_dpi.h"
 #include "platform/linux/wayland/layer_popup_surface.h"
 #include "platform/linux/wayland/wayland_connection.h"
 #include "platform/linux/wayland/wayland_session.h"
@@ -54,6 +58,18 @@ xcb_connection_t* X11Connection() {
 }
 
 bool X11WindowsAreBlended() { return X11CompositingManagerRuns(X11Connection(), 0); }
+
+// A region as the X shape extension takes it; none for an empty region
+// (the window keeps its rectangle).
+std::optional<std::vector<xcb_rectangle_t>> ShapeRectangles(const QRegion& region) {
+  if (region.isEmpty()) return std::nullopt;
+  std::vector<xcb_rectangle_t> rectangles;
+  for (const QRect& r : region) {
+    rectangles.push_back({static_cast<int16_t>(r.x()), static_cast<int16_t>(r.y()),
+                          static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height())});
+  }
+  return rectangles;
+}
 
 // The characters of the popups' Latin texts, drawn once at start-up so the
 // first show finds the labels' font loaded and its glyphs cached.
@@ -132,6 +148,35 @@ class QtHintTextLabel final : public HintTextLabel {
 };
 
 }  // namespace
+
+// The X11 desktop's density as it changes while the program runs (the
+// toolkit keeps the one it read at start-up).
+class X11DensityWatch final : public QAbstractNativeEventFilter {
+ public:
+  explicit X11DensityWatch(xcb_connection_t* connection)
+      : m_Resources(connection), m_DpiAtStart(m_Resources.Dpi()) {
+    qApp->installNativeEventFilter(this);
+  }
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type == "xcb_generic_event_t")
+      m_Resources.NoteEvent(static_cast<const xcb_generic_event_t*>(message));
+    return false;
+  }
+  double Scale(double startScale) {
+    return X11DesktopScale(m_Resources.Dpi(), m_DpiAtStart, startScale);
+  }
+
+ private:
+  X11ResourceDpi m_Resources;
+  const uint32_t m_DpiAtStart;
+};
+
+// One for both popups, made with the first; it lives as long as the program
+// (the filter takes itself off the application when that ends first).
+static X11DensityWatch& SharedX11DensityWatch() {
+  static auto* watch = new X11DensityWatch(X11Connection());
+  return *watch;
+}
 
 HintPopupFrame::HintPopupFrame(const HintPopupConstants& constants, std::string dataFolder)
     : QWidget(nullptr), m_Constants(constants) {
@@ -238,7 +283,7 @@ void HintPopupFrame::FormCreate() {
 // the shape and outline from the picture, the X11 window with its picture,
 // and the labels' font with its glyphs.
 void HintPopupFrame::PrepareFirstShow() {
-  PlaceAtWorkAreaCorner();
+  PlaceAtWorkAreaCorner(m_DrawnScale);
   BuildShapeOnce();
   if (!m_LayerSurface && OnX11()) {
     m_X11Window = X11PopupWindow::ForWindow(X11Connection(), static_cast<xcb_window_t>(winId()));
@@ -246,6 +291,10 @@ void HintPopupFrame::PrepareFirstShow() {
   if (m_X11Window) {
     // The program maps the window itself; the toolkit only draws the widget.
     setAttribute(Qt::WA_DontShowOnScreen);
+    // On an X11 desktop the popup follows its density; under XWayland the
+    // density comes from the compositor's outputs at start-up.
+    if (SharedWaylandSession() == nullptr) m_X11Density = &SharedX11DensityWatch();
+    m_X11Scale = m_DrawnScale;  // the toolkit's size and shape
   } else if (!m_LayerSurface && OnX11()) {
     // The window's shared-memory picture and the frame it sits in are
     // otherwise asked of the X server, with round trips, at the first paint.
@@ -317,7 +366,7 @@ void HintPopupFrame::ComeAboveOtherPopups() {
     // mutter keeps the older of two override-redirect windows above a
     // raised newer one: a popup this one covers wholly is unmapped instead.
     for (HintPopupFrame* other : AllPopupFrames()) {
-      if (other != this && other->isVisible() && geometry().contains(other->geometry()))
+      if (other != this && other->isVisible() && m_ShownRect.contains(other->m_ShownRect))
         other->WithdrawFromX11();
     }
     return;
@@ -333,7 +382,7 @@ void HintPopupFrame::ComeAboveOtherPopups() {
     if (other == this || !other->isVisible() || !other->m_LayerSurface ||
         !other->m_LayerSurface->IsShown())
       continue;
-    if (geometry().contains(other->geometry()))
+    if (m_ShownRect.contains(other->m_ShownRect))
       other->WithdrawFromLayer();
     else
       remap = true;
@@ -391,21 +440,35 @@ void HintPopupFrame::FormShow() {
   tm_FireKetHint->setInterval(hint_popup_layout::kHideAfterMs);
   tm_FireKetHint->start();
 
-  PlaceAtWorkAreaCorner();
+  const double x11Scale = X11DrawingScale();
+  PlaceAtWorkAreaCorner(x11Scale);
   BuildShapeOnce();
   if (m_LayerSurface) PresentOnLayer();
-  if (m_X11Window) PresentOnX11();
+  if (m_X11Window) PresentOnX11(x11Scale);
   TraceShow();
 }
 
-void HintPopupFrame::PlaceAtWorkAreaCorner() {
-  const float factor = GetWindowScaleFactor(this);
+void HintPopupFrame::PlaceAtWorkAreaCorner(double scale) {
+  // The layout's density, or another one the X11 window is drawn at.
+  float factor = GetWindowScaleFactor(this);
+  QSize shown = size();
+  if (scale != m_DrawnScale) {
+    PrepareDensePictures(scale);
+    factor = static_cast<float>(scale);
+    shown = m_Dense.size;
+  }
   if (const QScreen* primary = QGuiApplication::primaryScreen()) {
     const QRect available = primary->availableGeometry();
     const WorkArea work{available.x(), available.y(), available.width(), available.height()};
-    const PopupPosition at = BottomRightPopupPosition(work, width(), height(), factor);
+    const PopupPosition at = BottomRightPopupPosition(work, shown.width(), shown.height(), factor);
     move(at.left, at.top);
   }
+  m_ShownRect = QRect(pos(), shown);
+}
+
+double HintPopupFrame::X11DrawingScale() const {
+  if (m_X11Density == nullptr) return m_DrawnScale;
+  return PopupDrawingScale(m_X11Density->Scale(m_DrawnScale), m_DrawnScale);
 }
 
 QImage HintPopupFrame::RenderPicture() {
@@ -426,8 +489,22 @@ void HintPopupFrame::SetX11Picture(const QImage& picture) {
                           static_cast<int32_t>(picture.bytesPerLine()));
 }
 
-void HintPopupFrame::PresentOnX11() {
-  SetX11Picture(RenderPicture());
+void HintPopupFrame::PresentOnX11(double scale) {
+  if (scale == m_DrawnScale) {
+    if (m_X11Scale != scale) m_X11Window->SetGeometry(width(), height(), ShapeRectangles(mask()));
+    SetX11Picture(RenderPicture());
+  } else {
+    // Drawn at the desktop's density now: the window takes the picture's
+    // size and outline.
+    PrepareDensePictures(scale);
+    if (m_X11Scale != scale) {
+      m_X11Window->SetGeometry(m_Dense.size.width(), m_Dense.size.height(),
+                               ShapeRectangles(m_Dense.shape));
+    }
+    const QImage picture = DensePicture(scale);
+    SetX11Picture(m_Translucent ? ApplyOutline(picture, m_Dense.alpha) : picture);
+  }
+  m_X11Scale = scale;
   m_X11Window->Show(x(), y());
 }
 
@@ -454,9 +531,15 @@ double HintPopupFrame::LayerDrawingScale() const {
 
 QImage HintPopupFrame::PictureForLayer(double scale) {
   if (scale == m_DrawnScale) return WithOutline(RenderPicture());
+  const QImage picture = DensePicture(scale);
+  if (picture.isNull()) return WithOutline(RenderPicture());
+  return ApplyOutline(picture, m_Dense.alpha);
+}
+
+QImage HintPopupFrame::DensePicture(double scale) {
   PrepareDensePictures(scale);
   QImage picture(m_Dense.size, QImage::Format_RGB32);
-  if (picture.isNull()) return WithOutline(RenderPicture());
+  if (picture.isNull()) return picture;
   picture.fill(palette().color(QPalette::Window));
   const double ratio = scale / m_DrawnScale;
   QPainter painter(&picture);
@@ -484,7 +567,7 @@ QImage HintPopupFrame::PictureForLayer(double scale) {
     }
   }
   painter.end();
-  return ApplyOutline(picture, m_Dense.alpha);
+  return picture;
 }
 
 void HintPopupFrame::PrepareDensePictures(double scale) {
@@ -503,12 +586,17 @@ void HintPopupFrame::PrepareDensePictures(double scale) {
                               ? QRegion()
                               : WindowShapeRegion(scaled.outline);
     m_Dense.alpha = PopupOutlineAlpha(m_BackgroundPng, m_Dense.size, shape);
+    if (!scaled.outline.isNull()) m_Dense.shape = MaskForShape(WindowShapeRegion(scaled.outline));
   } else if (m_OutlineAlpha.isNull()) {
     m_Dense.alpha = QImage(m_Dense.size, QImage::Format_Alpha8);
     m_Dense.alpha.fill(255);
   } else {
     m_Dense.alpha =
         m_OutlineAlpha.scaled(m_Dense.size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  }
+  if (m_BackgroundPng.isNull() && !mask().isEmpty()) {
+    const double ratio = scale / m_DrawnScale;
+    m_Dense.shape = QTransform::fromScale(ratio, ratio).map(mask());
   }
 }
 
@@ -552,10 +640,10 @@ void HintPopupFrame::TraceShow() const {
   record.popupName = m_Constants.traceName;
   record.title = m_TitleLabel->text().toStdU16String();
   record.text = lb_Text->text().toStdU16String();
-  record.x = x();
-  record.y = y();
-  record.width = width();
-  record.height = height();
+  record.x = m_ShownRect.x();
+  record.y = m_ShownRect.y();
+  record.width = m_ShownRect.width();
+  record.height = m_ShownRect.height();
   record.alignment = (lb_Text->alignment() & Qt::AlignHorizontal_Mask) == Qt::AlignLeft
                          ? PopupTextAlignment::Left
                          : PopupTextAlignment::Center;

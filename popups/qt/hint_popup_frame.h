@@ -21,6 +21,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -35,6 +36,7 @@ class LayerPopupSurface;
 class QLabel;
 class QTimer;
 class QtUiWindow;
+class X11DensityWatch;
 class X11PopupWindow;
 
 class HintPopupFrame : public QWidget {
@@ -104,12 +106,18 @@ class HintPopupFrame : public QWidget {
  private:
   void FormShow();
   void PrepareFirstShow();
-  void PlaceAtWorkAreaCorner();
+  // At the corner for the size the popup is drawn at `scale`.
+  void PlaceAtWorkAreaCorner(double scale);
   void BuildShapeOnce();
   void tm_FireKetHintTimer();
   void TraceShow() const;
   void PresentOnLayer();
-  void PresentOnX11();
+  void PresentOnX11(double scale);
+  // The scale the program's X11 window is drawn at: the desktop's density
+  // now where it is followed, else the layout's.
+  double X11DrawingScale() const;
+  // The popup drawn opaque at another scale than its layout's.
+  QImage DensePicture(double scale);
   void SetX11Picture(const QImage& picture);
   // The popup as drawn: opaque, or with the outline's transparency where
   // the window system blends.
@@ -144,6 +152,7 @@ class HintPopupFrame : public QWidget {
     QSize size;
     QImage background;  // null: the background element's own, enlarged
     QImage alpha;
+    QRegion shape;  // the X11 window's outline; empty: its rectangle
   };
   DensePictures m_Dense;
   std::unique_ptr<HintTextLabel> m_TextLabelView;
@@ -169,4 +178,11 @@ class HintPopupFrame : public QWidget {
   QImage m_OutlineAlpha;
   // The X11 window is unmapped under a newer popup that covers it.
   bool m_X11Withdrawn = false;
+  // Where the X11 desktop's density is followed (an X11 session, the
+  // program's own window); null elsewhere.
+  X11DensityWatch* m_X11Density = nullptr;
+  // The scale the X11 window was last drawn at.
+  double m_X11Scale = 0.0;
+  // Where the popup was last placed, at the size it is drawn at.
+  QRect m_ShownRect;
 };

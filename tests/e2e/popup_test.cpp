@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/support/popup_trace_line.h"
@@ -163,6 +164,26 @@ class PopupTest : public WholeProgramTest {
     return false;
   }
 
+  // The popup grabbed at `rect`: its corners lie outside the background's
+  // outline, so the desktop shows through there; the middle is its own.
+  void ExpectCutToItsOutline(const Screenshot& screen, const ScreenRect& rect) {
+    for (const auto& [cx, cy] : {std::pair{0, 0},
+                                 {rect.width - 1, 0},
+                                 {0, rect.height - 1},
+                                 {rect.width - 1, rect.height - 1}}) {
+      EXPECT_EQ(screen.At(cx, cy), m_Desktop->At(rect.x + cx, rect.y + cy))
+          << "corner " << cx << "," << cy << " is not transparent";
+    }
+    size_t changed = 0;
+    for (int y = rect.height / 4; y < rect.height * 3 / 4; ++y) {
+      for (int x = rect.width / 4; x < rect.width * 3 / 4; ++x) {
+        changed += screen.At(x, y) != m_Desktop->At(rect.x + x, rect.y + y);
+      }
+    }
+    EXPECT_GT(changed * 10, static_cast<size_t>(rect.width * rect.height / 4) * 9)
+        << "the popup's middle shows the desktop";
+  }
+
   // The program's window at `rect`, on screen; 0 when there is none.
   xcb_window_t WindowAt(const ScreenRect& rect) {
     for (const xcb_window_t w : Probe().WindowsOfPid(static_cast<uint32_t>(m_Simulator->Pid()))) {
@@ -228,23 +249,7 @@ TEST_F(PopupTest, EachDeviceEventShowsItsPopupAtTheWorkAreaCornerWithoutTakingTh
     // Mapped by the X server at once, placed by the program: the window
     // manager never sees it.
     EXPECT_TRUE(Probe().IsOverrideRedirect(WindowAt(rect)));
-    // The corners lie outside the background's outline: the desktop shows
-    // through. The middle is the popup's own.
-    for (const auto& [cx, cy] : {std::pair{0, 0},
-                                 {rect.width - 1, 0},
-                                 {0, rect.height - 1},
-                                 {rect.width - 1, rect.height - 1}}) {
-      EXPECT_EQ(screen.At(cx, cy), m_Desktop->At(rect.x + cx, rect.y + cy))
-          << "corner " << cx << "," << cy << " is not transparent";
-    }
-    size_t changed = 0;
-    for (int y = rect.height / 4; y < rect.height * 3 / 4; ++y) {
-      for (int x = rect.width / 4; x < rect.width * 3 / 4; ++x) {
-        changed += screen.At(x, y) != m_Desktop->At(rect.x + x, rect.y + y);
-      }
-    }
-    EXPECT_GT(changed * 10, static_cast<size_t>(rect.width * rect.height / 4) * 9)
-        << "the popup's middle shows the desktop";
+    ExpectCutToItsOutline(screen, rect);
     EXPECT_EQ(Probe().ActiveWindow(), m_Active) << "the popup took the focus";
 
     // The timer's hide is the first one after the last show of this event
@@ -388,6 +393,58 @@ TEST_F(PopupTest, ThePopupShownLastIsOnTop) {
       << "the screen does not show the LT-key popup that was shown last";
   EXPECT_GT(PixelsThatDiffer(latest->screen, rtOnTop->screen) * 20, apart * 19)
       << "the RT-mode popup still covers the LT-key popup shown after it";
+}
+
+// The desktop's density changes while the program runs, as when xrdb or a
+// desktop's settings daemon sets another Xft.dpi: the next popup is laid out
+// for it, at the corner for its new size and with its outline, and comes
+// back as it was when the density does.
+TEST_F(PopupTest, PopupsFollowTheDesktopDensityAsItChanges) {
+  Plug("kb", "keyboard");
+  const auto workArea = Probe().WorkArea();
+  ASSERT_TRUE(workArea);
+  const auto atStart = ShowAndGrab("lt kb 1");
+  ASSERT_TRUE(atStart) << "no popup on screen at its traced place: " << ProgramWindowsOnScreen();
+  ASSERT_EQ(std::pair(atStart->shown.width, atStart->shown.height), std::pair(247, 136));
+
+  const auto setXftDpi = [&](int dpi) {
+    const std::string file = m_Session.Home() + "/resources";
+    std::ofstream(file) << "Xft.dpi: " << dpi << "\n";
+    ASSERT_EQ(m_Session.Tool({"xrdb", "-merge", file}), 0);
+  };
+  // The program hears of the change from the X server a moment after it
+  // was made: events are sent until a popup of the new size shows.
+  const auto showUntilSized = [&](int width, int height) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const auto line = Send("lt kb 1", 30s);
+      if (!line) break;
+      const auto shown = ParsePopupShow(line->text);
+      if (shown && std::pair(shown->width, shown->height) == std::pair(width, height)) return true;
+      std::this_thread::sleep_for(500ms);
+    }
+    return false;
+  };
+
+  setXftDpi(192);
+  ASSERT_TRUE(showUntilSized(494, 272)) << "the popups stay at the start-up density";
+  const auto dense = ShowAndGrab("lt kb 1");
+  ASSERT_TRUE(dense) << "no popup on screen at its traced place: " << ProgramWindowsOnScreen();
+  const PopupShowLine& shown = dense->shown;
+  // Two pixels in at 192 dpi.
+  EXPECT_EQ(shown.x, workArea->x + workArea->width - shown.width - 2);
+  EXPECT_EQ(shown.y, workArea->y + workArea->height - shown.height - 2);
+  // The outline is cut at the new size.
+  ExpectCutToItsOutline(dense->screen, ScreenRect{shown.x, shown.y, shown.width, shown.height});
+
+  setXftDpi(96);
+  ASSERT_TRUE(showUntilSized(247, 136)) << "the popups stay at 192 dpi";
+  const auto again = ShowAndGrab("lt kb 1");
+  ASSERT_TRUE(again) << "no popup on screen at its traced place: " << ProgramWindowsOnScreen();
+  EXPECT_EQ(std::pair(again->shown.x, again->shown.y),
+            std::pair(atStart->shown.x, atStart->shown.y));
+  EXPECT_EQ(PixelsThatDiffer(again->screen, atStart->screen), 0u)
+      << "the popup does not look as it did at start-up";
 }
 
 // No window manager keeps an override-redirect popup on top: the user's

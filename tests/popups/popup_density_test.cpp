@@ -72,4 +72,32 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"NoStartScale", {247, 136}, 0.0, 2.0, {}, {247, 136}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct X11ScaleCase {
+  const char* name;
+  uint32_t dpiNow;
+  uint32_t dpiAtStart;
+  double startScale;
+  double expected;
+  friend void PrintTo(const X11ScaleCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class X11Scale : public testing::TestWithParam<X11ScaleCase> {};
+
+TEST_P(X11Scale, FollowsTheResourceTheStartUpDensityCameFrom) {
+  const X11ScaleCase& c = GetParam();
+  EXPECT_EQ(X11DesktopScale(c.dpiNow, c.dpiAtStart, c.startScale), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Resources, X11Scale,
+    testing::Values(X11ScaleCase{"Unchanged", 120, 120, 1.25, 1.25},
+                    X11ScaleCase{"Doubled", 192, 96, 1.0, 2.0},
+                    X11ScaleCase{"Halved", 96, 192, 2.0, 1.0},
+                    X11ScaleCase{"SetAfterStartingUnset", 144, 0, 1.0, 1.5},
+                    X11ScaleCase{"UnsetAfterStart", 0, 144, 1.5, 1.0},
+                    // QT_FONT_DPI=144 over an Xft.dpi of 96: the user's choice stands.
+                    X11ScaleCase{"StartUpDensityFromElsewhere", 192, 96, 1.5, 1.5},
+                    X11ScaleCase{"UnsetAndFromElsewhere", 192, 0, 2.0, 2.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
