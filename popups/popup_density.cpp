@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "skin/Utils_logpixels.h"
 #include "skin/int32_clamp.h"
 
 namespace {
@@ -34,8 +35,7 @@ PixelSize PopupSizeAtScale(PixelSize size, double startScale, double scale, Pixe
 }
 
 double X11DesktopScale(uint32_t dpiNow, uint32_t dpiAtStart, double startScale) {
-  constexpr uint32_t kUnsetDpi = 96;
-  const auto scaleOf = [](uint32_t dpi) { return (dpi == 0 ? kUnsetDpi : dpi) / 96.0; };
+  const auto scaleOf = [](uint32_t dpi) { return static_cast<double>(FactorOfPixelsPerInch(dpi)); };
   if (std::abs(scaleOf(dpiAtStart) - startScale) >= kSameScale) return startScale;
   return scaleOf(dpiNow);
 }

@@ -15,18 +15,18 @@ long double ScaleLength(int64_t value, long double factor) {
   return std::trunc(static_cast<long double>(value) * factor + 0.5L);
 }
 
-// A density of 0 means the query failed; the layout then stays at 96.
-long double FactorOf(uint32_t pixelsPerInch) {
-  if (pixelsPerInch == 0) return 1.0L;
-  return static_cast<long double>(pixelsPerInch) / kDesignPixelsPerInch;
-}
-
 DisplayStateSource& InstalledSource() {
   static DisplayStateSource source;
   return source;
 }
 
 }  // namespace
+
+// A density of 0 means the query failed; the layout then stays at 96.
+long double FactorOfPixelsPerInch(uint32_t pixelsPerInch) {
+  if (pixelsPerInch == 0) return 1.0L;
+  return static_cast<long double>(pixelsPerInch) / kDesignPixelsPerInch;
+}
 
 uint32_t ChooseMonitorPixelsPerInch(const DisplayState& display) {
   const auto& monitors = display.monitors;
@@ -69,11 +69,11 @@ Rect ScaleRectByFactor(Rect rect, long double factor) {
 
 Rect ScaleRectForWindow(const DisplayState& display, WindowHandle window, Rect rect) {
   if (window == 0) return ScaleRectForDesktop(display, rect);
-  return ScaleRectByFactor(rect, FactorOf(ChooseMonitorPixelsPerInch(display)));
+  return ScaleRectByFactor(rect, FactorOfPixelsPerInch(ChooseMonitorPixelsPerInch(display)));
 }
 
 Rect ScaleRectForDesktop(const DisplayState& display, Rect rect) {
-  return ScaleRectByFactor(rect, FactorOf(display.displayModePixelsPerInch));
+  return ScaleRectByFactor(rect, FactorOfPixelsPerInch(display.displayModePixelsPerInch));
 }
 
 void SetDisplayStateSource(DisplayStateSource source) { InstalledSource() = std::move(source); }

@@ -40,6 +40,10 @@ struct DisplayState {
 // empty or names no usable primary monitor.
 uint32_t ChooseMonitorPixelsPerInch(const DisplayState& display);
 
+// A density's factor: pixels per inch / 96; 0 (a failed query, or no
+// density set) gives 1.
+long double FactorOfPixelsPerInch(uint32_t pixelsPerInch);
+
 // The factor of the window's monitor as a single-precision float. A monitor
 // whose density query failed gives 1.0. A null window takes the desktop
 // factor instead.

@@ -496,12 +496,11 @@ void HintPopupFrame::PresentOnX11(double scale) {
   } else {
     // Drawn at the desktop's density now: the window takes the picture's
     // size and outline.
-    PrepareDensePictures(scale);
+    const QImage picture = DensePicture(scale);
     if (m_X11Scale != scale) {
       m_X11Window->SetGeometry(m_Dense.size.width(), m_Dense.size.height(),
                                ShapeRectangles(m_Dense.shape));
     }
-    const QImage picture = DensePicture(scale);
     SetX11Picture(m_Translucent ? ApplyOutline(picture, m_Dense.alpha) : picture);
   }
   m_X11Scale = scale;
@@ -582,11 +581,10 @@ void HintPopupFrame::PrepareDensePictures(double scale) {
     m_Dense.background = scaled.shown;
     // As at start-up: the picture's own transparency, or the key colour's
     // outline of the pixel-exact enlargement.
-    const QRegion shape = m_BackgroundPng.hasAlphaChannel() || scaled.outline.isNull()
-                              ? QRegion()
-                              : WindowShapeRegion(scaled.outline);
-    m_Dense.alpha = PopupOutlineAlpha(m_BackgroundPng, m_Dense.size, shape);
-    if (!scaled.outline.isNull()) m_Dense.shape = MaskForShape(WindowShapeRegion(scaled.outline));
+    const QRegion outline = scaled.outline.isNull() ? QRegion() : WindowShapeRegion(scaled.outline);
+    m_Dense.alpha = PopupOutlineAlpha(m_BackgroundPng, m_Dense.size,
+                                      m_BackgroundPng.hasAlphaChannel() ? QRegion() : outline);
+    if (!scaled.outline.isNull()) m_Dense.shape = MaskForShape(outline);
   } else if (m_OutlineAlpha.isNull()) {
     m_Dense.alpha = QImage(m_Dense.size, QImage::Format_Alpha8);
     m_Dense.alpha.fill(255);

@@ -13,10 +13,10 @@
 // points, which the toolkit turns into pixels at the monitor's density. A
 // popup thus looks the same at 144 or 192 dpi as at 96, only larger. On a
 // layer surface whose output's scale is another (changed while the program
-// runs, or another output) the popup is drawn at that output's density:
-// the same layout in the desktop's units, its background picture enlarged
-// from the file and its labels laid out for that density
-// (popups/popup_density.h).
+// runs, or another output), and in its own X11 window once the desktop's
+// Xft.dpi changed, the popup is drawn at that density: the same layout in
+// the desktop's units, its background picture enlarged from the file and
+// its labels laid out for that density (popups/popup_density.h).
 #pragma once
 
 #include <QFont>

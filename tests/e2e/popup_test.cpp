@@ -22,6 +22,10 @@ class PopupTest : public WholeProgramTest {
     if (HasFatalFailure()) return;
     ArrangeMonitors();
     if (HasFatalFailure()) return;
+    // A desktop of another colour than the popups' dark background and the
+    // black a window shows where nothing is drawn: where the outline cuts
+    // a popup, the desktop shows through unmistakably.
+    ASSERT_EQ(m_Session.Tool({"xsetroot", "-solid", "#5a8a6a"}), 0);
     // The user's window, active before any popup shows; placed top-left by
     // the window manager, away from the popups' corner.
     m_Window = m_Session.Launch({"xlogo", "-geometry", "200x150+40+40"}, {});

@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                     X11ScaleCase{"UnsetAfterStart", 0, 144, 1.5, 1.0},
                     // QT_FONT_DPI=144 over an Xft.dpi of 96: the user's choice stands.
                     X11ScaleCase{"StartUpDensityFromElsewhere", 192, 96, 1.5, 1.5},
-                    X11ScaleCase{"UnsetAndFromElsewhere", 192, 0, 2.0, 2.0}),
+                    X11ScaleCase{"UnsetAndFromElsewhere", 144, 0, 2.0, 2.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

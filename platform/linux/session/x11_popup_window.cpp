@@ -150,19 +150,17 @@ void X11PopupWindow::SetGeometry(int32_t width, int32_t height,
 }
 
 void X11PopupWindow::Show(int32_t x, int32_t y) {
-  const uint32_t place[] = {static_cast<uint32_t>(x), static_cast<uint32_t>(y), m_Width, m_Height,
-                            XCB_STACK_MODE_ABOVE};
-  const uint32_t placeOnly[] = {place[0], place[1], XCB_STACK_MODE_ABOVE};
-  if (m_Width > 0 && m_Height > 0) {
-    xcb_configure_window(m_Connection, m_Window,
-                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                             XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_STACK_MODE,
-                         place);
-  } else {
-    xcb_configure_window(m_Connection, m_Window,
-                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_STACK_MODE,
-                         placeOnly);
+  // The values in the order of their mask bits.
+  uint32_t values[5] = {static_cast<uint32_t>(x), static_cast<uint32_t>(y)};
+  size_t count = 2;
+  uint16_t mask = XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_STACK_MODE;
+  if (m_Width > 0) {
+    values[count++] = m_Width;
+    values[count++] = m_Height;
+    mask |= XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
   }
+  values[count] = XCB_STACK_MODE_ABOVE;
+  xcb_configure_window(m_Connection, m_Window, mask, values);
   if (!m_Shown) xcb_map_window(m_Connection, m_Window);
   m_Shown = true;
   xcb_flush(m_Connection);

@@ -73,10 +73,8 @@ uint32_t X11ResourceDpi::Dpi() {
   return m_Dpi;
 }
 
-bool X11ResourceDpi::NoteEvent(const xcb_generic_event_t* event) {
-  if (event == nullptr || (event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+void X11ResourceDpi::NoteEvent(const xcb_generic_event_t* event) {
+  if (event == nullptr || (event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return;
   const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-  if (change->window != m_Root || change->atom != XCB_ATOM_RESOURCE_MANAGER) return false;
-  m_Stale = true;
-  return true;
+  if (change->window == m_Root && change->atom == XCB_ATOM_RESOURCE_MANAGER) m_Stale = true;
 }

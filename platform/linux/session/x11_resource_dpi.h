@@ -23,9 +23,8 @@ class X11ResourceDpi {
   // Xft.dpi as the server has it now (0: unset); asked of the server only
   // the first time and after a change was seen.
   uint32_t Dpi();
-  // To be told every event of the connection; true for a change of the
-  // resources.
-  bool NoteEvent(const xcb_generic_event_t* event);
+  // To be told every event of the connection.
+  void NoteEvent(const xcb_generic_event_t* event);
 
  private:
   xcb_connection_t* const m_Connection;
